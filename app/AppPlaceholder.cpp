@@ -1,0 +1,1 @@
+#include "device/MidiController.h"

@@ -1,0 +1,151 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "device/ControllerHost.h"
+#include "firmware/core/OnlineModels.h"
+
+class Filter;
+class Mapper;
+class RouterMidi;
+class Upgrader;
+class Settings;
+class Presets;
+class FullMapWindow;
+class LookAndFeelCustom;
+class FileDownloadThread;
+class AppVersionCheckThread;
+
+// Results of the online threads, posted to MainComponent from any thread.
+class AsyncMessageCallBacks : public juce::Message
+{
+public:
+    AsyncMessageCallBacks(int c, const juce::String& t, const FwFileModel& fw, const AppVersionModel& app)
+        : text(t), code(c), fwFile(fw), appVersion(app)
+    {
+    }
+    juce::String text;
+    int code;
+    FwFileModel fwFile;
+    AppVersionModel appVersion;
+};
+
+enum AsyncMessageCallBackCode
+{
+    FirmwareCatalogueReceived = 0,
+    FirmwareFileReceived = 1,
+    AppVersionReceived = 2,
+};
+
+// The content of the main window: tabs with the pages, preset bar, status and information
+// lines, the one-second connection timer, the properties file and the online threads.
+class MainComponent : public juce::Component,
+                      public juce::Timer,
+                      public juce::MessageListener,
+                      public juce::Button::Listener,
+                      public MidiControllerHost
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    void handleMessage(const juce::Message&) override;
+    void buttonClicked(juce::Button*) override;
+    void timerCallback() override;
+
+    // ---- Pages --------------------------------------------------------------------------------
+    Filter* getFilterClassPointer() const;
+    Mapper* getMapperClassPointer() const;
+    RouterMidi* getRouterMidiClassPointer() const;
+    Upgrader* getUpgraderClassPointer() const;
+    Settings* getSettingsClassPointer() const;
+    Presets* getPresetsClassPointer() const { return presets.get(); }
+    FullMapWindow* getFullMapWindow() const { return fullSettingsWindow.get(); }
+    juce::TabbedComponent& getTabs() { return tabs; }
+
+    // ---- Properties file ----------------------------------------------------------------------
+    juce::String getPropertyValueForSerialNumber(const juce::String& serial, const juce::String& name);
+    bool setPropertyForSerialNumber(const juce::String& serial, const juce::String& name, const juce::String& value);
+    bool removePropertyForSerialNumber(const juce::String& serial, const juce::String& name);
+    juce::PropertiesFile* getProperties() const { return properties.get(); }
+    static juce::PropertiesFile::Options getPropertiesOptions();
+
+    // ---- MidiControllerHost -------------------------------------------------------------------
+    PageProtocol* getPage(PageId) override;
+    void updateStatus(const juce::String& text) override;
+    void updateUSBStatus(const juce::String& text) override;
+    void enableDisableAllUi(bool enabled) override;
+    void createUiFromSelectedProduct() override;
+    void initDefault(bool flag) override;
+    void updatePresetUi(int index) override;
+    void finishSettingsReadWrite(int code) override;
+    void finishFwUpgrade(int code) override;
+    void startFwUpgrade() override;
+    void restartScanningDevices() override;
+    void getNewFwFiles(int mode, int product, const juce::String& url, int kind) override;
+    void postAttachedDevicesToOrvServer() override;
+    void showAlert(bool warning, const juce::String& title, const juce::String& text,
+                   std::function<void()> onClosed) override;
+    bool isUserStartedUpgrade() const override { return userStartedUpgrade; }
+    void setUserStartedUpgrade(bool v) override { userStartedUpgrade = v; }
+    void refreshFullSettings() override;
+    void appendDescriptorDumpText(const juce::String&) override;
+    void enableDescriptorDumpCopy(bool) override;
+
+    // ---- Frame operations ---------------------------------------------------------------------
+    void updatePresetOfConnectedDevice(int index);
+    void setCurrentSelectedTabIdx(int index, bool notify);
+    int getCurrentSelectedTabIdx() const;
+    void startTimerAutoDetectMidiDevice();
+    void stopTimerAutoDetectMidiDevice();
+    void showHideFullSettings();
+    void closeButtonPressed();  // called by the main window
+    void postMessageExternal(int code, const juce::String& text, const FwFileModel& fwFile = {},
+                             const AppVersionModel& appVersion = {});
+
+    // ---- Online checks ------------------------------------------------------------------------
+    void checkNewAppVersion(const juce::String& url, int mode);
+    void fileDownloadThreadCallBackFwFilesJson(const FwFileModel& model);
+    void fileDownloadThreadCallBackFwFileHex(const juce::String& text);
+    void appDownloadThreadCallBackAppVersionJson(const AppVersionModel& model);
+
+    // ---- State (read by pages and tests) ------------------------------------------------------
+    int midiInIndex = 255, midiOutIndex = 255;
+    int lastScanResult = -1;
+    int connectionState = 0;
+    bool fullSettingsShown = false;
+    bool userStartedUpgrade = false, restoreOfficialFirmware = false;
+
+    juce::Label& getStatusLabel() { return statusLabel; }
+    juce::Label& getInfoLabel() { return usbInfoLabel; }
+    juce::Label& getVersionLabel() { return versionLabel; }
+
+    // Delays used by the connection logic; tests shorten them.
+    int connectionTimerMs = 1000;
+    int disconnectDelayMs = 10;
+    int disconnectAfterStopReportsDelayMs = 400;
+
+private:
+    void disconnect();
+    void finishDisconnect();
+
+    std::unique_ptr<LookAndFeelCustom> lookAndFeel;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<juce::PropertiesFile> properties;
+    juce::Label statusLabel{"status", "-\n"};
+    juce::Label usbInfoLabel{"usbInfoLabel", "Information: -\n"};
+    juce::Label versionLabel;
+    juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};
+    juce::TextButton buttonReset{"buttonReset"};
+    juce::TextButton buttonViewFullSettings{"buttonViewFullSettings"};
+    std::unique_ptr<Presets> presets;
+    std::unique_ptr<FullMapWindow> fullSettingsWindow;
+    juce::Image logo;
+
+    std::unique_ptr<FileDownloadThread> fwDownloadThread;
+    std::unique_ptr<AppVersionCheckThread> appVersionThread;
+    std::unique_ptr<juce::Thread> deviceReportThread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainComponent)
+};
