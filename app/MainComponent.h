@@ -15,27 +15,6 @@ class LookAndFeelCustom;
 class FileDownloadThread;
 class AppVersionCheckThread;
 
-// Results of the online threads, posted to MainComponent from any thread.
-class AsyncMessageCallBacks : public juce::Message
-{
-public:
-    AsyncMessageCallBacks(int c, const juce::String& t, const FwFileModel& fw, const AppVersionModel& app)
-        : text(t), code(c), fwFile(fw), appVersion(app)
-    {
-    }
-    juce::String text;
-    int code;
-    FwFileModel fwFile;
-    AppVersionModel appVersion;
-};
-
-enum AsyncMessageCallBackCode
-{
-    FirmwareCatalogueReceived = 0,
-    FirmwareFileReceived = 1,
-    AppVersionReceived = 2,
-};
-
 // The content of the main window: tabs with the pages, preset bar, status and information
 // lines, the one-second connection timer, the properties file and the online threads.
 class MainComponent : public juce::Component,
