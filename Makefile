@@ -41,6 +41,9 @@ demo: build
 bench: build
 	./$(BUILD_DIR)/bench/qz-bench
 
+images: configure  # redraws resources/images; commit the result
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target qz-image-gen && ./$(BUILD_DIR)/qz-image-gen resources/images
+
 format:
 	find app device ports processors options firmware sim tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
