@@ -45,10 +45,13 @@ public:
 
     // ---- Properties file ----------------------------------------------------------------------
     juce::String getPropertyValueForSerialNumber(const juce::String& serial, const juce::String& name);
-    bool setPropertyForSerialNumber(const juce::String& serial, const juce::String& name, const juce::String& value);
+    bool setPropertyForSerialNumber(const juce::String& serial, const juce::String& name,
+                                    const juce::String& value);
     bool removePropertyForSerialNumber(const juce::String& serial, const juce::String& name);
     juce::PropertiesFile* getProperties() const { return properties.get(); }
     static juce::PropertiesFile::Options getPropertiesOptions();
+    // Replaces the properties file by the one at this location (tests use a scratch file).
+    void usePropertiesFile(const juce::File& file);
 
     // ---- MidiControllerHost -------------------------------------------------------------------
     PageProtocol* getPage(PageId) override;
@@ -71,6 +74,7 @@ public:
     void refreshFullSettings() override;
     void appendDescriptorDumpText(const juce::String&) override;
     void enableDescriptorDumpCopy(bool) override;
+    void settingBlockApplied(int type, int category, int index) override;
 
     // ---- Frame operations ---------------------------------------------------------------------
     void updatePresetOfConnectedDevice(int index);
@@ -79,7 +83,7 @@ public:
     void startTimerAutoDetectMidiDevice();
     void stopTimerAutoDetectMidiDevice();
     void showHideFullSettings();
-    void closeButtonPressed();  // called by the main window
+    void closeButtonPressed(); // called by the main window
     void postMessageExternal(int code, const juce::String& text, const FwFileModel& fwFile = {},
                              const AppVersionModel& appVersion = {});
 
@@ -88,6 +92,15 @@ public:
     void fileDownloadThreadCallBackFwFilesJson(const FwFileModel& model);
     void fileDownloadThreadCallBackFwFileHex(const juce::String& text);
     void appDownloadThreadCallBackAppVersionJson(const AppVersionModel& model);
+    // Stores the installer at url in installerDownloadFolder (the user's desktop when not set)
+    // under a plain file name taken from the url; returns the file written, or File() on failure.
+    juce::File downloadAppInstaller(const juce::String& url);
+    juce::File installerDownloadFolder;
+    // When set, OK/Cancel offers go here instead of a message box; answer(1) is button1,
+    // answer(0) button2.
+    std::function<void(juce::String title, juce::String message, juce::String button1, juce::String button2,
+                       std::function<void(int result)> answer)>
+        optionBoxInterceptor;
 
     // ---- State (read by pages and tests) ------------------------------------------------------
     int midiInIndex = 255, midiOutIndex = 255;
@@ -104,10 +117,20 @@ public:
     int connectionTimerMs = 1000;
     int disconnectDelayMs = 10;
     int disconnectAfterStopReportsDelayMs = 400;
+    int closeAfterStopReportsDelayMs = 500;
+
+    // When set, alerts go here instead of a message box, and their onClosed runs at once.
+    std::function<void(bool warning, juce::String title, juce::String text)> alertInterceptor;
+    bool isDisconnectPending() const { return disconnectPending; }
 
 private:
     void disconnect();
     void finishDisconnect();
+    void sendKeepAliveIfNeeded();
+    void setUpLabels();
+    void setUpButtons();
+
+    bool disconnectPending = false;
 
     std::unique_ptr<LookAndFeelCustom> lookAndFeel;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;

@@ -1,0 +1,191 @@
+// Detection, connection and disconnection of the product, driven by the one-second timer.
+#include "app/MainComponent.h"
+
+#include "device/MidiController.h"
+#include "device/ui/Settings.h"
+#include "device/ui/SettingsDumpDevDesc.h"
+#include "firmware/Upgrader.h"
+#include "options/Presets.h"
+#include "ports/RouterMidi.h"
+#include "processors/Filter.h"
+#include "processors/Mapper.h"
+
+namespace
+{
+constexpr int kNone = 255;
+constexpr int kBootloader = 13;
+} // namespace
+
+void MainComponent::startTimerAutoDetectMidiDevice()
+{
+    startTimer(connectionTimerMs);
+}
+
+void MainComponent::stopTimerAutoDetectMidiDevice()
+{
+    stopTimer();
+}
+
+void MainComponent::restartScanningDevices()
+{
+    connectionState = 0;
+    midiInIndex = kNone;
+    midiOutIndex = kNone;
+    auto* mc = MidiController::getInstance();
+    mc->midiInIdentifier = {};
+    mc->midiOutIdentifier = {};
+    if (auto* settings = getSettingsClassPointer())
+        settings->scanMidiDevices();
+    startTimerAutoDetectMidiDevice();
+}
+
+void MainComponent::timerCallback()
+{
+    auto* mc = MidiController::getInstance();
+    // An exchange in progress is never interrupted, and a disconnection already on its way is
+    // not started twice.
+    if (mc->waitingAnswer == 1 || disconnectPending)
+    {
+        startTimer(connectionTimerMs);
+        return;
+    }
+
+    auto* settings = getSettingsClassPointer();
+    auto scan = [settings] { return settings != nullptr ? settings->scanMidiDevices() : kNone; };
+    const int previousIn = midiInIndex;
+    const int previousOut = midiOutIndex;
+    bool lost = false;
+
+    if (connectionState == kBootloader)
+    {
+        lost = scan() != kBootloader;
+    }
+    else if (connectionState >= 1 && connectionState <= 12)
+    {
+        if (mc->getNextSettingIndexToReadWrite() == kQueueEmpty)
+        {
+            const int result = scan();
+            lost = result != lastScanResult || midiInIndex != previousIn || midiOutIndex != previousOut;
+        }
+    }
+    else if (connectionState == 0)
+    {
+        const int result = scan();
+        lastScanResult = result;
+        if (result == kNone)
+        {
+            updateStatus(TRANS("Searching USB connected device..."));
+        }
+        else if (result == kBootloader)
+        {
+            connectionState = kBootloader;
+            mc->bootloaderRestartPending = false;
+            updateStatus(TRANS("ORV VoRERO Bootloader found"));
+            mc->OpenMidiIn(midiInIndex, mc->midiInIdentifier);
+            mc->OpenMidiOut(midiOutIndex, mc->midiOutIdentifier);
+        }
+        else if (result >= 1 && result <= 12)
+        {
+            connectionState = result;
+            mc->bootloaderRestartPending = false;
+            mc->changeSelectedProduct(result);
+            if (mc->OpenMidiIn(midiInIndex, mc->midiInIdentifier) == 1 &&
+                mc->OpenMidiOut(midiOutIndex, mc->midiOutIdentifier) == 1)
+                mc->getConnectedDeviceTypeAndSerial();
+        }
+    }
+
+    if (lost)
+        disconnect();
+    startTimer(connectionTimerMs);
+    sendKeepAliveIfNeeded();
+}
+
+void MainComponent::sendKeepAliveIfNeeded()
+{
+    // A product set to power down after a while of silence must not do so while it is connected.
+    auto* mc = MidiController::getInstance();
+    const int product = mc->selectedProduct;
+    if (mc->firmwareVersion < 3.75f || product == kNone || product == kBootloader ||
+        !mc->doesConnectedProductHasPowerDown())
+        return;
+    const uint32_t powerDown = mc->snvSettings.powerDown[mc->currentPreset % SnvCapacity::kPresets];
+    if ((powerDown & 0x3FCu) == 0 || mc->getNextSettingIndexToReadWrite() != kQueueEmpty)
+        return;
+    mc->sendMessageNow(juce::MidiMessage(0xFE));
+}
+
+void MainComponent::disconnect()
+{
+    if (disconnectPending)
+        return;
+    disconnectPending = true;
+    auto* mc = MidiController::getInstance();
+    int delay = disconnectDelayMs;
+    if (mc->stopReportsOnDisconnect)
+    {
+        mc->stopReportsOnDisconnect = false;
+        if (mc->sendStopReportingSysexs() == 0)
+            delay = disconnectAfterStopReportsDelayMs;
+    }
+    juce::Component::SafePointer<MainComponent> safe(this);
+    juce::Timer::callAfterDelay(delay,
+                                [safe]
+                                {
+                                    if (safe != nullptr)
+                                        safe->finishDisconnect();
+                                });
+}
+
+void MainComponent::finishDisconnect()
+{
+    disconnectPending = false;
+    auto* mc = MidiController::getInstance();
+
+    mc->cancelSysexExchange();
+    connectionState = 0;
+    updateUSBStatus(TRANS("Information: No device connected"));
+    lastScanResult = -1;
+
+    if (presets != nullptr)
+        presets->clearPerPresetStrings();
+
+    mc->CloseMidiIn();
+    mc->CloseMidiOut();
+    mc->resetMidiBuffers();
+
+    if (auto* filter = getFilterClassPointer())
+    {
+        filter->initDefault(false, true);
+        filter->enableDisableAllUi(1);
+    }
+    if (auto* router = getRouterMidiClassPointer())
+    {
+        router->initDefault(false, true);
+        router->enableDisableAllUi(1);
+    }
+    if (auto* settings = getSettingsClassPointer())
+    {
+        settings->initDefault(false, true);
+        settings->enableDisableAllUi(2);
+        if (auto* dump = settings->getDumpDevDescPage())
+            dump->clearAllTextFromSysexToDevDescriptorsDump();
+    }
+    if (auto* upgrader = getUpgraderClassPointer())
+        upgrader->enableDisableAllUi(1);
+    if (auto* mapper = getMapperClassPointer())
+    {
+        mapper->initDefault(false, true, false);
+        mapper->hideVelocityCurvesPanel();
+        mapper->enableDisableAllUi(1);
+    }
+
+    if (presets != nullptr)
+    {
+        presets->selectNoPreset();
+        presets->initDefault(false);
+    }
+    enableDisableAllUi(false);
+
+    refreshFullSettings();
+}

@@ -1,0 +1,39 @@
+#include "device/ui/SettingsButton.h"
+
+#include "device/MidiController.h"
+
+SettingsButton::SettingsButton(Settings* s) : settings(s)
+{
+    setName("SettingsButton");
+    setComponentID("SettingsButton");
+    group.setText(TRANS("Button Settings (Short push)"));
+    group.setComponentID("groupButtonSettings");
+    addAndMakeVisible(group);
+    setSize(800, 202);
+}
+
+void SettingsButton::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xFF323E44));
+}
+
+void SettingsButton::resized()
+{
+    group.setBounds(getLocalBounds().reduced(16, 8));
+}
+
+void SettingsButton::createUiFromSelectedProduct() {}
+
+void SettingsButton::initDefault(bool /*writeToDevice*/)
+{
+    updateUiFromButtonSetting();
+}
+
+void SettingsButton::enableDisableAllUi(int mode)
+{
+    group.setEnabled(mode == 0 && MidiController::getInstance()->connected != 0);
+}
+
+void SettingsButton::updateUiFromButtonSetting() {}
+
+void SettingsButton::updateButtonSettingFromUi() {}

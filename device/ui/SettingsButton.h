@@ -1,0 +1,27 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Settings;
+
+// "Button" sub-page: what a short push of the product's single button does (bit 24 of the
+// PresetSetting word).
+class SettingsButton : public juce::Component
+{
+public:
+    explicit SettingsButton(Settings* settings);
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    void createUiFromSelectedProduct();
+    void initDefault(bool writeToDevice);
+    void enableDisableAllUi(int mode);
+    void updateUiFromButtonSetting();
+    void updateButtonSettingFromUi();
+
+private:
+    Settings* settings;
+    juce::GroupComponent group{"Button Settings", "Button Settings (Short push)"};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SettingsButton)
+};

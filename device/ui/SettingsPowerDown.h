@@ -1,0 +1,26 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Settings;
+
+// "Power" sub-page: automatic power-down delay and wake-up (PowerDown word of the current preset).
+class SettingsPowerDown : public juce::Component
+{
+public:
+    explicit SettingsPowerDown(Settings* settings);
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    void createUiFromSelectedProduct();
+    void initDefault(bool writeToDevice, bool allPresets);
+    void enableDisableAllUi(int mode);
+    void updateUiFromPowerDownSetting();
+    void updatePowerDownSettingFromUi();
+
+private:
+    Settings* settings;
+    juce::GroupComponent group{"Power Down Settings", "Power Down Settings"};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SettingsPowerDown)
+};

@@ -1,0 +1,47 @@
+#include "device/ui/SettingsSync24.h"
+
+#include "device/MidiController.h"
+
+SettingsSync24::SettingsSync24(Settings* s) : settings(s)
+{
+    setName("SettingsSync24");
+    setComponentID("SettingsSync24");
+    group.setText(TRANS("Sync-24"));
+    addAndMakeVisible(group);
+    setSize(800, 202);
+}
+
+void SettingsSync24::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xFF323E44));
+}
+
+void SettingsSync24::resized()
+{
+    group.setBounds(getLocalBounds().reduced(16, 8));
+}
+
+void SettingsSync24::createUiFromSelectedProduct() {}
+
+void SettingsSync24::initDefault(bool writeToDevice, bool allPresets)
+{
+    auto* mc = MidiController::getInstance();
+    auto& words = mc->snvSettings.sync24;
+    if (allPresets)
+        std::fill(std::begin(words), std::end(words), 0u);
+    else
+        words[mc->currentPreset % SnvCapacity::kPresets] = 0u;
+    updateUiFromSync24Setting();
+    if (writeToDevice && mc->doesConnectedProductHasSync24() &&
+        mc->prepareMidiSysexWithCommandId(Write, Sync24) == Result::Ok)
+        mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
+}
+
+void SettingsSync24::enableDisableAllUi(int mode)
+{
+    group.setEnabled(mode == 0 && MidiController::getInstance()->connected != 0);
+}
+
+void SettingsSync24::updateUiFromSync24Setting() {}
+
+void SettingsSync24::updateSync24SettingFromUi() {}

@@ -1,0 +1,50 @@
+#include "processors/Filter.h"
+
+#include "app/MainComponent.h"
+#include "device/MidiController.h"
+
+Filter::Filter(MainComponent* p) : parent(p)
+{
+    setName("Filter");
+    setComponentID("Filter");
+    title.setComponentID("filterTitle");
+    title.setText(TRANS("MIDI Filter"), juce::dontSendNotification);
+    title.setJustificationType(juce::Justification::centred);
+    addAndMakeVisible(title);
+    setSize(800, 448);
+}
+
+void Filter::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xFF323E44));
+}
+
+void Filter::resized()
+{
+    title.setBounds(getLocalBounds().removeFromTop(40));
+}
+
+void Filter::createUiFromSelectedProduct() {}
+
+void Filter::initDefault(bool writeToDevice, bool allPresets)
+{
+    // Nothing filtered: every channel and message type passes.
+    auto* mc = MidiController::getInstance();
+    auto& s = mc->snvSettings;
+    const int current = mc->currentPreset % SnvCapacity::kPresets;
+    for (int preset = 0; preset < SnvCapacity::kPresets; ++preset)
+    {
+        if (!allPresets && preset != current)
+            continue;
+        std::fill(std::begin(s.filterChannels[preset]), std::end(s.filterChannels[preset]), (uint16_t)0);
+        std::fill(std::begin(s.filterStatus[preset]), std::end(s.filterStatus[preset]), 0u);
+    }
+    juce::ignoreUnused(writeToDevice);
+    if (parent != nullptr)
+        parent->refreshFullSettings();
+}
+
+void Filter::enableDisableAllUi(int mode)
+{
+    uiMode = mode;
+}
