@@ -8,6 +8,18 @@
 
 namespace
 {
+// On a bare X server (no window manager) a desktop window provokes X errors that JUCE tolerates
+// only in a standalone application, so this test program presents itself as one, like the tool.
+juce::JUCEApplicationBase* noApplication()
+{
+    return nullptr;
+}
+const bool presentsAsStandaloneApp = []
+{
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+    return true;
+}();
+
 // No MIDI ports at all: the shell must come up without a product.
 class NoPorts : public MidiPortBackend
 {
