@@ -251,3 +251,35 @@ TEST_F(ConnectionTimerTest, FirmwareStartRefusesWhatIsMissing)
     EXPECT_EQ(alerts, juce::StringArray({"Please select a product", "Please select a firmware"}));
     EXPECT_TRUE(ports->sent.empty());
 }
+
+TEST_F(ConnectionTimerTest, ManualConnectionAndBackToAutomatic)
+{
+    ports->plug("Midi Through Port-0");
+    ports->plug("TavoMIDI-Pro MIDI 1");
+    main->startTimerAutoDetectMidiDevice();
+    auto* settings = main->getSettingsClassPointer();
+    auto& toggle = settings->getAutoDetectToggle();
+    toggle.setToggleState(false, juce::dontSendNotification);
+    settings->buttonClicked(&toggle);
+    EXPECT_FALSE(main->isTimerRunning());
+
+    settings->getProductComboBox().setSelectedId(8, juce::dontSendNotification);
+    settings->comboBoxChanged(&settings->getProductComboBox());
+    settings->getMidiInComboBox().setSelectedItemIndex(1, juce::dontSendNotification);
+    settings->comboBoxChanged(&settings->getMidiInComboBox());
+    settings->getMidiOutComboBox().setSelectedItemIndex(1, juce::dontSendNotification);
+    settings->comboBoxChanged(&settings->getMidiOutComboBox());
+    ASSERT_TRUE(settings->getConnectButton().isEnabled());
+    settings->buttonClicked(&settings->getConnectButton());
+    EXPECT_EQ(main->connectionState, 8);
+    EXPECT_EQ(mc()->midiInIdentifier, "in:TavoMIDI-Pro MIDI 1");
+    EXPECT_EQ(ports->sent, std::vector<Frame>{kIdentifyQueryTavoSide});
+
+    settings->autoModeRestartDelayMs = 1;
+    toggle.setToggleState(true, juce::dontSendNotification);
+    settings->buttonClicked(&toggle);
+    EXPECT_FALSE(settings->getConnectButton().isEnabled());
+    ASSERT_TRUE(pumpUntil([&] { return main->isTimerRunning(); }));
+    EXPECT_EQ(main->connectionState, 0);
+    EXPECT_EQ(settings->getProductComboBox().getText(), "#1 ORV TavoMIDI-Pro");
+}
