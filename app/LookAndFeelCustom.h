@@ -34,7 +34,10 @@ public:
     void setMainComponent(juce::Component* mainComponent);
     juce::Component* getMainComponent() const { return mainComponent.getComponent(); }
 
-    // True when the tab of this button holds an active mapper; called while the tab is painted.
+    // True when the tab of this button holds an active mapper; called while any tab of any bar is
+    // painted, so it must first check that the button's bar is the mapper page's bar
+    // (&button.getTabbedButtonBar() == &mapper->getRefToTabbedButtonBar()), then ask editor
+    // button.getIndex() whether it isMapperActive().
     std::function<bool(juce::TabBarButton&)> isActiveMapperTab;
 
     static void markAsSubPageTabBar(juce::TabbedButtonBar& bar, bool isSubPageBar = true);
