@@ -7,6 +7,11 @@ if [ ! -x "$run" ]; then
     exit 77
 fi
 started=$(date +%s)
+# On a fresh machine the run script picks the kernel version before it installs the kernel, so its
+# first run fails; a throw-away run installs everything for the real one.
+if [ -z "$(ls /lib/modules 2>/dev/null)" ]; then
+    "$run" --timeout 300 true >/dev/null 2>&1 || true
+fi
 "$run" --timeout 900 "
     '$sim' --product 2 --fw 3.8 --device 1234:5678:KeyStation:1:2 > /tmp/qz-product-sim.log 2>&1 &
     sim=\$!
@@ -14,7 +19,8 @@ started=$(date +%s)
     rc=\$?
     kill \$sim 2>/dev/null; wait \$sim
     echo '--- qz-product-sim output'; cat /tmp/qz-product-sim.log
-    exit \$rc"
+    # The command is sourced in the guest: it must not exit, so its last status is the result.
+    [ \$rc -eq 0 ]"
 rc=$?
 echo "alsa-vm check took $(( $(date +%s) - started )) s (exit $rc)"
 exit $rc
