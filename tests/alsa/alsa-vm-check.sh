@@ -2,7 +2,7 @@
 # Runs qz-product-sim inside the ALSA virtual machine and probes its ports from a second program.
 # Arguments: the VM's run script, qz-product-sim, AlsaPortProbe. Exit 77 = skipped.
 run="$1"; sim="$2"; probe="$3"
-if [ ! -x "$run" ]; then
+if [ ! -f "$run" ]; then
     echo "SKIP: $run not found; the ALSA virtual machine is not available here"
     exit 77
 fi
@@ -10,9 +10,9 @@ started=$(date +%s)
 # On a fresh machine the run script picks the kernel version before it installs the kernel, so its
 # first run fails; a throw-away run installs everything for the real one.
 if [ -z "$(ls /lib/modules 2>/dev/null)" ]; then
-    "$run" --timeout 300 true >/dev/null 2>&1 || true
+    bash "$run" --timeout 300 true >/dev/null 2>&1 || true
 fi
-"$run" --timeout 900 "
+bash "$run" --timeout 900 "
     '$sim' --product 2 --fw 3.8 --device 1234:5678:KeyStation:1:2 > /tmp/qz-product-sim.log 2>&1 &
     sim=\$!
     '$probe' --wait 15000 --identify 23 'TavoMIDI-Pro MIDI 1' 'TavoMIDI-Pro MIDI 2'
