@@ -24,12 +24,6 @@ bool isQueueDriven(uint8_t category)
     }
 }
 
-// Words per block (the count byte) of each settings category.
-int countForCategory(uint8_t category)
-{
-    static const int counts[] = {1, 1, 1, 6, 1, 1, 1, 4, 2, 2, 1, 32, 0, 6};
-    return category < 14 ? counts[category] : 0;
-}
 } // namespace
 
 void MidiController::assignOrvSysexHeader(uint8_t* buffer) const
@@ -224,7 +218,7 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
         if (kind == UsbProductName)
             buf[5] = (uint8_t) getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5();
 
-        buf[pos++] = (uint8_t) countForCategory(kind);
+        buf[pos++] = (uint8_t) wordCountForCategory(kind);
         buf[pos++] = (uint8_t) index;
 
         if (type == Write)

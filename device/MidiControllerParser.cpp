@@ -4,12 +4,6 @@ using namespace ProductCatalogue;
 
 namespace
 {
-int countForCategory(int category)
-{
-    static const int counts[] = {1, 1, 1, 6, 1, 1, 1, 4, 2, 2, 1, 32, 0, 6};
-    return category >= 0 && category < 14 ? counts[category] : 0;
-}
-
 // Encoded length of a Read answer's block, by category.
 int readBlockLength(int category, float firmwareVersion)
 {
@@ -204,7 +198,7 @@ int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& out
     const uint8_t* b = rxBuffers[slotIndex];
     const int count = b[8];
     const int index = b[9];
-    if (count != countForCategory(category) || index >= maxIndexForCategory((uint8_t) category, false))
+    if (count != wordCountForCategory(category) || index >= maxIndexForCategory((uint8_t) category, false))
         return Result::CountIndexOrGate;
 
     const int blockLength = readBlockLength(category, firmwareVersion);
@@ -335,7 +329,7 @@ int MidiController::parseWriteAnswer(int category, uint8_t& outType, uint8_t& ou
     const uint8_t* b = rxBuffers[slotIndex];
     const int count = b[8];
     const int index = b[9];
-    if (count != countForCategory(category) || index >= maxIndexForCategory((uint8_t) category, true))
+    if (count != wordCountForCategory(category) || index >= maxIndexForCategory((uint8_t) category, true))
         return Result::CountIndexOrGate;
     if (const int r = validateFrameEnd(slotIndex, 11); r != Result::Ok)
         return r;

@@ -77,6 +77,13 @@ constexpr int Checksum = 126;
 constexpr int NoSuchCommand = 127;
 } // namespace Result
 
+// Words per settings block: the count byte of Read and Write (0 for categories without a block).
+constexpr int wordCountForCategory(int category)
+{
+    constexpr int counts[] = {1, 1, 1, 6, 1, 1, 1, 4, 2, 2, 1, 32, 0, 6};
+    return category >= 0 && category < 14 ? counts[category] : 0;
+}
+
 constexpr int kNumQueueRows = 17;
 constexpr int kQueueRowSize = 256;
 constexpr uint8_t kQueueEmpty = 0xFF;
