@@ -111,6 +111,43 @@ void expectImageMatches(const ReadCase& c, const SnvSettings& tool, const SnvSet
     }
 }
 
+// The tool's connected-device table against the product's host slots, for the fields the
+// product's firmware reports.
+void expectHostSlotsMatch(const ReadCase& c, const MidiController& mc,
+                          const std::vector<_connectedUsbDevInfos>& slots)
+{
+    const float f = (float)c.major + (float)c.minor / 10.0f + 0.005f;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        SCOPED_TRACE("usbIdx " + std::to_string(i));
+        const auto& tool = mc.connectedUsbDevInfos[i];
+        const auto& dev = slots[i];
+        ASSERT_EQ(tool.isConnected(), dev.isConnected());
+        if (!dev.isConnected())
+            continue;
+        EXPECT_EQ(tool.devId, dev.devId);
+        EXPECT_EQ(tool.hubPort, dev.hubPort);
+        EXPECT_EQ(tool.hubId, dev.hubId);
+        EXPECT_EQ(tool.hubNbPorts, dev.hubNbPorts);
+        EXPECT_EQ(tool.cnInUsed, dev.cnInUsed);
+        EXPECT_EQ(tool.cnOutUsed, dev.cnOutUsed);
+        EXPECT_EQ(tool.cnInReal, dev.cnInReal);
+        EXPECT_EQ(tool.cnOutReal, dev.cnOutReal);
+        EXPECT_EQ(tool.cableIdx, dev.cableIdx);
+        EXPECT_EQ(tool.epSizeIn, dev.epSizeIn);
+        EXPECT_EQ(tool.epSizeOut, dev.epSizeOut);
+        EXPECT_STREQ(tool.name, dev.name);
+        if (f >= 2.85f)
+        {
+            EXPECT_EQ(tool.vidPid, dev.vidPid);
+        }
+        if (f >= 3.35f)
+        {
+            EXPECT_EQ(tool.similarDevIdx, dev.similarDevIdx);
+        }
+    }
+}
+
 class FullRead : public ::testing::TestWithParam<ReadCase>
 {
 };
@@ -124,6 +161,16 @@ TEST_P(FullRead, ImageEqualsTheProductsStorageAndOnlyTheGatedCategoriesAreRead)
     config.productId = c.product;
     config.mainFirmware = {c.major, c.minor};
     config.deviceFirmware = {c.devMajor, c.devMinor};
+    // Two identical devices with two cables each, behind an external hub.
+    SimUsbDevice keys;
+    keys.vendorId = 0x0A1B;
+    keys.productId = 0x2C3D;
+    keys.name = "KeyStation 88 Pro MkII"; // longer than the 16 bytes a report carries
+    keys.cablesIn = 2;
+    keys.cablesOut = 2;
+    keys.hubId = 3;
+    keys.hubPort = 2;
+    config.devices = {keys, keys};
     auto& product = rig.addProduct(config);
     auto storage = EndToEndRig::randomStorage((uint32_t)(c.product * 100 + c.major * 10 + c.minor));
     const int preset =
@@ -138,24 +185,46 @@ TEST_P(FullRead, ImageEqualsTheProductsStorageAndOnlyTheGatedCategoriesAreRead)
     ASSERT_TRUE(rig.connectDirectly(c.product + 6, product.getPortNames()[0]));
     ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
     EXPECT_EQ(rig.mc->selectedProduct, c.product);
+    ASSERT_TRUE(product.waitUntilIdle(2000));  // StartReports has reached the product
 
     EXPECT_EQ(readsByCategory(product), expectedReads(c));
     EXPECT_EQ(product.countCommands(System, SystemKind::StartReports), 1);
     EXPECT_EQ(rig.mc->currentPreset, preset);
     expectImageMatches(c, rig.mc->snvSettings, product.getStorage(), preset);
+
+    // Reporting has started: every host slot is reported in the layout of the firmware.
+    const auto slots = product.getHostSlots();
+    const auto connectedSlots =
+        std::count_if(slots.begin(), slots.end(), [](auto& r) { return r.isConnected(); });
+    EXPECT_EQ(connectedSlots, 8);
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            int n = 0;
+            for (int i = 0; i < kConnectedUsbRecords; ++i)
+                n += rig.mc->isUsbDevAtUsbIdxConnected(i) ? 1 : 0;
+            return n == connectedSlots;
+        }));
+    expectHostSlotsMatch(c, *rig.mc, slots);
     EXPECT_TRUE(rig.alerts.isEmpty()) << rig.alerts.joinIntoString("|");
 }
 
 // Every product, with firmware on both sides of each gate.
-INSTANTIATE_TEST_SUITE_P(
-    Gates, FullRead,
-    ::testing::Values(ReadCase{2, 1, 0, 7, 0}, ReadCase{2, 1, 1, 7, 0}, ReadCase{2, 2, 7, 7, 0},
-                      ReadCase{2, 2, 8, 7, 0}, ReadCase{2, 2, 9, 7, 0}, ReadCase{2, 3, 0, 7, 0},
-                      ReadCase{2, 3, 1, 7, 0}, ReadCase{2, 3, 3, 6, 9}, ReadCase{2, 3, 4, 7, 0},
-                      ReadCase{4, 3, 7, 7, 0}, ReadCase{4, 3, 8, 7, 0}, ReadCase{4, 4, 4, 6, 9},
-                      ReadCase{4, 4, 5, 7, 0}, ReadCase{1, 3, 8, 7, 0}, ReadCase{3, 4, 5, 7, 0},
-                      ReadCase{5, 4, 5, 7, 0}, ReadCase{6, 3, 7, 6, 9}, ReadCase{6, 4, 5, 7, 0}),
-    caseName);
+std::vector<ReadCase> gateCases()
+{
+    std::vector<ReadCase> cases;
+    const int versions[][2] = {{1, 0}, {1, 1}, {2, 7}, {2, 8}, {2, 9}, {3, 0}, {3, 1},
+                               {3, 2}, {3, 3}, {3, 4}, {3, 7}, {3, 8}, {4, 4}, {4, 5}};
+    for (int product = 1; product <= 6; ++product)
+    {
+        for (const auto& v : versions)
+            cases.push_back({product, v[0], v[1], 7, 0});
+        cases.push_back({product, 4, 5, 6, 9});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, FullRead, ::testing::ValuesIn(gateCases()), caseName);
 
 TEST(FullReadGate, FirmwareBelowTheMinimumReadsNothing)
 {
