@@ -2,16 +2,24 @@
 
 int MidiController::OpenMidiIn(int /*index*/, const juce::String& identifier)
 {
-    CloseMidiIn();
+    // The new input starts before the old one stops: JUCE's ALSA input thread ends when its last
+    // input stops and is not started again for an input opened straight after, so a re-open (the
+    // start of a firmware upgrade, Connect) would receive nothing. Nothing is taken meanwhile.
+    {
+        const juce::ScopedLock sl(rxLock);
+        acceptedInputIdentifier = {};
+    }
     auto port = portBackend->openInput(identifier, this);
+    if (port != nullptr)
+        port->start();
+    CloseMidiIn();
     if (port == nullptr)
         return -1;
+    midiIn = std::move(port);
     {
         const juce::ScopedLock sl(rxLock);
         acceptedInputIdentifier = identifier;
     }
-    midiIn = std::move(port);
-    midiIn->start();
     return 1;
 }
 
