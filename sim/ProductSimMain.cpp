@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "sim/AlsaPortBridge.h"
@@ -35,10 +36,17 @@ const char* const kUsage =
     "  --device SPEC       attach a USB device; repeatable. SPEC is\n"
     "                      VID:PID:NAME[:CABLES_IN:CABLES_OUT[:HUB_ID:HUB_PORT:HUB_PORTS]]\n"
     "                      with VID and PID in hexadecimal\n"
+    "  --dump-device SPEC  a USB device (same SPEC) plugged in when the tool starts a descriptor\n"
+    "                      dump, as a user does after pressing its start button; repeatable\n"
+    "  --bootloader        start with the main controller in its bootloader\n"
+    "  --report FILE       on exit, write to FILE the number of commands received by type and\n"
+    "                      kind, the completed firmware upgrades and an FNV-1a 64 digest of each\n"
+    "                      controller's programmed image (524288 bytes from its application start)\n"
     "  --print-ports       print the port names and exit without opening any port\n"
     "  --help              this text\n"
     "\n"
-    "Exit status: 0 after an interrupt, 2 for invalid options, 3 without an ALSA sequencer.\n";
+    "Exit status: 0 after an interrupt, 2 for invalid options, 3 without an ALSA sequencer,\n"
+    "4 when the report cannot be written.\n";
 
 bool parseVersion(const juce::String& text, SimFirmwareVersion& v)
 {
@@ -82,8 +90,16 @@ bool parseDevice(const juce::String& spec, SimUsbDevice& d)
     return true;
 }
 
-// Fills config from the arguments; returns "" or the reason they are invalid.
-juce::String parseArguments(const juce::StringArray& args, SimProductConfig& config, bool& printOnly)
+struct Options
+{
+    bool printOnly = false;
+    bool bootloader = false;
+    std::vector<SimUsbDevice> dumpDevices;
+    juce::String reportFile;
+};
+
+// Fills config and options from the arguments; returns "" or the reason they are invalid.
+juce::String parseArguments(const juce::StringArray& args, SimProductConfig& config, Options& options)
 {
     for (int i = 0; i < args.size(); ++i)
     {
@@ -142,9 +158,26 @@ juce::String parseArguments(const juce::StringArray& args, SimProductConfig& con
                 return "--device needs VID:PID:NAME[:CABLES_IN:CABLES_OUT[:HUB_ID:HUB_PORT:HUB_PORTS]]";
             config.devices.push_back(d);
         }
+        else if (a == "--dump-device")
+        {
+            SimUsbDevice d;
+            if (!parseDevice(value(), d))
+                return "--dump-device needs VID:PID:NAME[:CABLES_IN:CABLES_OUT[:HUB_ID:HUB_PORT:HUB_PORTS]]";
+            options.dumpDevices.push_back(d);
+        }
+        else if (a == "--bootloader")
+        {
+            options.bootloader = true;
+        }
+        else if (a == "--report")
+        {
+            options.reportFile = value();
+            if (options.reportFile.isEmpty())
+                return "--report needs a file name";
+        }
         else if (a == "--print-ports")
         {
-            printOnly = true;
+            options.printOnly = true;
         }
         else
         {
@@ -152,6 +185,32 @@ juce::String parseArguments(const juce::StringArray& args, SimProductConfig& con
         }
     }
     return {};
+}
+
+juce::String fnv1a64(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 0x100000001B3ull;
+    return juce::String::toHexString((juce::int64)h).paddedLeft('0', 16);
+}
+
+// Written to a temporary name and renamed, so a reader never sees half a report.
+bool writeReport(const SimulatedProduct& product, const juce::String& path)
+{
+    std::map<std::pair<int, int>, int> counts;
+    for (const auto& c : product.getCommands())
+        ++counts[{c.type, c.kind}];
+    juce::String text;
+    for (const auto& [typeKind, n] : counts)
+        text << "command " << typeKind.first << " " << typeKind.second << " " << n << "\n";
+    text << "upgrades " << product.getCompletedUpgrades() << "\n";
+    text << "image-fnv1a64 main " << fnv1a64(product.getProgrammedImage(false)) << "\n";
+    text << "image-fnv1a64 device " << fnv1a64(product.getProgrammedImage(true)) << "\n";
+
+    const juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    const juce::File temporary = target.getSiblingFile(target.getFileName() + ".part");
+    return temporary.replaceWithText(text) && temporary.moveFileTo(target);
 }
 } // namespace
 
@@ -168,8 +227,8 @@ int main(int argc, char** argv)
 
     SimProductConfig config;
     config.mainFirmware = {4, 5};
-    bool printOnly = false;
-    if (const auto error = parseArguments(args, config, printOnly); error.isNotEmpty())
+    Options options;
+    if (const auto error = parseArguments(args, config, options); error.isNotEmpty())
     {
         std::cerr << "qz-product-sim: " << error << "\n\n" << kUsage;
         return 2;
@@ -177,9 +236,11 @@ int main(int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     auto backend = std::make_shared<VirtualMidiPortBackend>();
-    if (printOnly)
+    if (options.printOnly)
     {
         SimulatedProduct product(backend, config);
+        if (options.bootloader)
+            product.restartIntoBootloader(false);
         std::cout << product.getPortNames().joinIntoString("\n") << std::endl;
         return 0;
     }
@@ -191,6 +252,8 @@ int main(int argc, char** argv)
     }
 
     SimulatedProduct product(backend, config);
+    if (options.bootloader)
+        product.restartIntoBootloader(false);
     AlsaPortBridge bridge(backend);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -211,7 +274,18 @@ int main(int argc, char** argv)
             std::cout << "ports: " << (shown.isEmpty() ? juce::String("(none)") : shown.joinIntoString(", "))
                       << std::endl;
         }
+        if (!options.dumpDevices.empty() && product.isDescriptorDumpArmed())
+        {
+            for (const auto& d : options.dumpDevices)
+                product.plugUsbDevice(d);
+            options.dumpDevices.clear();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (options.reportFile.isNotEmpty() && !writeReport(product, options.reportFile))
+    {
+        std::cerr << "qz-product-sim: cannot write " << options.reportFile << std::endl;
+        return 4;
     }
     return 0;
 }
