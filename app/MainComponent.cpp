@@ -39,9 +39,9 @@ MainComponent::MainComponent()
     tabs.setComponentID("mainTabs");
     tabs.setTabBarDepth(30);
     tabs.addTab(TRANS("MIDI Filter"), kTabColour, new Filter(this), true);
-    tabs.addTab(TRANS("MIDI Mapper"), kTabColour, new class Mapper(this), true);
+    tabs.addTab(TRANS("MIDI Mapper"), kTabColour, new Mapper(this), true);
     tabs.addTab(TRANS("MIDI Router"), kTabColour, new RouterMidi(this), true);
-    tabs.addTab(TRANS("MIDI LFO"), kTabColour, new class Lfo(this), true);
+    tabs.addTab(TRANS("MIDI LFO"), kTabColour, new Lfo(this), true);
     tabs.addTab(TRANS("Audio Router"), kTabColour, nullptr, false);
     tabs.addTab(TRANS("Firmware"), kTabColour, new Upgrader(this), true);
     tabs.addTab(TRANS("Settings"), kTabColour, new Settings(this), true);
@@ -195,9 +195,9 @@ Filter* MainComponent::getFilterClassPointer() const
 }
 
 // The page classes Mapper and Lfo share their names with settings categories, hence "class".
-class Mapper* MainComponent::getMapperClassPointer() const
+Mapper* MainComponent::getMapperClassPointer() const
 {
-    return dynamic_cast<class Mapper*>(tabs.getTabContentComponent(1));
+    return dynamic_cast<Mapper*>(tabs.getTabContentComponent(1));
 }
 
 RouterMidi* MainComponent::getRouterMidiClassPointer() const

@@ -174,6 +174,6 @@ void MainComponent::settingBlockApplied(int type, int category, int index)
 {
     if (auto* settings = getSettingsClassPointer())
         settings->settingBlockApplied(type, category, index);
-    if (type == Read && category == PresetNames && presets != nullptr)
+    if (type == Read && category == SettingCategory::PresetNames && presets != nullptr)
         presets->UpdateComboBoxPresetTextForIndex(index, presets->getPresetNameStrFromSnvSetting(index));
 }

@@ -3,6 +3,8 @@
 #include "device/MidiController.h"
 #include "device/SysexEncoding.h"
 
+using namespace SettingCategory;
+
 namespace
 {
 void prepareConnectedProduct(MidiController& mc)
@@ -33,7 +35,7 @@ void BM_BuildFirmwareRow(benchmark::State& state)
     prepareConnectedProduct(mc);
     uint32_t row[64];
     for (int i = 0; i < 64; ++i)
-        row[i] = 0x01020304u * (uint32_t) i;
+        row[i] = 0x01020304u * (uint32_t)i;
     for (auto _ : state)
         benchmark::DoNotOptimize(mc.prepareMidiSysexWithCommandId(Firmware, 4, row, 64));
     state.SetBytesProcessed(state.iterations() * 256);

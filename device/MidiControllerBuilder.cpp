@@ -2,6 +2,7 @@
 #include "device/SysexEncoding.h"
 
 using namespace ProductCatalogue;
+using namespace SettingCategory;
 
 namespace
 {

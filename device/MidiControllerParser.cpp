@@ -1,6 +1,7 @@
 #include "device/MidiController.h"
 
 using namespace ProductCatalogue;
+using namespace SettingCategory;
 
 namespace
 {

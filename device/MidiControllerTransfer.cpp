@@ -2,6 +2,7 @@
 #include <cstring>
 
 using namespace ProductCatalogue;
+using namespace SettingCategory;
 
 void MidiController::sendMidiDataWithTimeOutAsync(float seconds)
 {

@@ -11,8 +11,11 @@ enum CommandType : uint8_t
     Firmware = 4,
 };
 
-// Kind byte of Read and Write commands.
-enum SettingCategory : uint8_t
+// Kind byte of Read and Write commands. Scoped by a namespace because several of these names
+// are also the names of pages (Mapper, Lfo); the values stay plain integers for the frame bytes.
+namespace SettingCategory
+{
+enum : uint8_t
 {
     Router = 0,
     FilterChannels = 1,
@@ -29,6 +32,7 @@ enum SettingCategory : uint8_t
     Lfo = 12,
     UsbProductName = 13,
 };
+} // namespace SettingCategory
 
 namespace SystemKind
 {

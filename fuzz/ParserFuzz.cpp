@@ -7,6 +7,8 @@
 
 #include <random>
 
+using namespace SettingCategory;
+
 namespace
 {
 struct Harness

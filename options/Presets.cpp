@@ -145,7 +145,7 @@ void Presets::updatePresetOfConnectedDevice(int slot)
         return;
     mc->currentPreset = (uint8_t)slot;
     mc->snvSettings.presetSetting = (mc->snvSettings.presetSetting & ~0x1Fu) | (uint32_t)slot;
-    if (presetsAvailable(*mc) && mc->prepareMidiSysexWithCommandId(Write, PresetSetting) == Result::Ok)
+    if (presetsAvailable(*mc) && mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PresetSetting) == Result::Ok)
         mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
 }
 
@@ -187,16 +187,16 @@ void Presets::readWriteCompletePresetsFromConnectedDevice(int command)
     auto* mc = MidiController::getInstance();
     mc->postMessageExternal(Status,
                             command == Write ? "Writing presets settings..." : "Reading presets settings...");
-    std::memset(mc->settingQueues[PresetSetting], kQueueEmpty, kQueueRowSize);
-    mc->settingQueues[PresetSetting][0] = 0;
+    std::memset(mc->settingQueues[SettingCategory::PresetSetting], kQueueEmpty, kQueueRowSize);
+    mc->settingQueues[SettingCategory::PresetSetting][0] = 0;
     if (mc->firmwareVersion > 2.75f)
     {
-        std::memset(mc->settingQueues[PresetNames], kQueueEmpty, kQueueRowSize);
+        std::memset(mc->settingQueues[SettingCategory::PresetNames], kQueueEmpty, kQueueRowSize);
         const int n = juce::jmin(mc->getNbPresetsSettingssOfConnectedDevice(), kSlots);
         for (int i = 0; i < n; ++i)
-            mc->settingQueues[PresetNames][i] = (uint8_t)i;
+            mc->settingQueues[SettingCategory::PresetNames][i] = (uint8_t)i;
     }
-    if (mc->prepareMidiSysexWithCommandId((uint8_t)command, PresetSetting) == Result::Ok)
+    if (mc->prepareMidiSysexWithCommandId((uint8_t)command, SettingCategory::PresetSetting) == Result::Ok)
         mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
 }
 

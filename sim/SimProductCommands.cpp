@@ -1,6 +1,8 @@
 #include "device/ProtocolTypes.h"
 #include "sim/SimProductState.h"
 
+using namespace SettingCategory;
+
 namespace
 {
 constexpr size_t kShortCommandLength = 10; // System, Query and Firmware kinds without payload

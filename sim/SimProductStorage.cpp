@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace SettingCategory;
+
 using SysexEncoding::int16FromBufferNibbles;
 using SysexEncoding::wordFromBufferNibbles;
 

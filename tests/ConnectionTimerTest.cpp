@@ -148,7 +148,7 @@ TEST_F(ConnectionTimerTest, ProductIsQueriedAndPendingExchangesAreNotInterrupted
     // A queued settings exchange is not interrupted either.
     mc()->cancelSysexExchange();
     mc()->connected = 1;
-    mc()->queueSettingIndex(Router, 0);
+    mc()->queueSettingIndex(SettingCategory::Router, 0);
     main->timerCallback();
     EXPECT_FALSE(main->isDisconnectPending());
 

@@ -3,6 +3,8 @@
 #include "device/MidiController.h"
 #include "support/FakeHost.h"
 
+using namespace SettingCategory;
+
 namespace
 {
 using Bytes = std::vector<uint8_t>;

@@ -5,6 +5,8 @@
 #include "support/FakeHost.h"
 #include "support/MessageLoop.h"
 
+using namespace SettingCategory;
+
 using testing_support::pumpFor;
 using testing_support::pumpUntil;
 

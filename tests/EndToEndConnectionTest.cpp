@@ -5,6 +5,8 @@
 #include "processors/Filter.h"
 #include "support/EndToEndRig.h"
 
+using namespace SettingCategory;
+
 using namespace testing_support;
 
 namespace

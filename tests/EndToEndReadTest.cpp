@@ -3,6 +3,8 @@
 #include "device/ProductCatalogue.h"
 #include "support/EndToEndRig.h"
 
+using namespace SettingCategory;
+
 using namespace testing_support;
 
 namespace
@@ -40,7 +42,7 @@ std::map<int, int> expectedReads(const ReadCase& c)
     reads[Router] = ports;
     reads[FilterChannels] = 2 * ports;
     reads[FilterStatus] = 2 * ports;
-    reads[Mapper] = (c.product >= 5 || (c.product == 4 && f >= 4.45f)) ? 24 : 16;
+    reads[SettingCategory::Mapper] = (c.product >= 5 || (c.product == 4 && f >= 4.45f)) ? 24 : 16;
     if (f >= 2.75f)
         reads[PresetNames] = info->nbPresets;
     if (f >= 2.85f)
@@ -66,7 +68,7 @@ void expectImageMatches(const ReadCase& c, const SnvSettings& tool, const SnvSet
         EXPECT_EQ(tool.filterChannels[preset][i], dev.filterChannels[preset][i]) << "channels " << i;
         EXPECT_EQ(tool.filterStatus[preset][i], dev.filterStatus[preset][i]) << "status " << i;
     }
-    for (int m = 0; m < reads.at(Mapper); ++m)
+    for (int m = 0; m < reads.at(SettingCategory::Mapper); ++m)
         for (int w = 0; w < 6; ++w)
             EXPECT_EQ(tool.mapper[preset][m][w], dev.mapper[preset][m][w]) << "mapper " << m;
     if (reads.count(PresetSetting))

@@ -10,6 +10,8 @@
 #include "device/ProtocolTypes.h"
 #include "sim/SimulatedProduct.h"
 
+using namespace SettingCategory;
+
 // The simulated product seen from a bare port pair: commands are written out as bytes here and
 // answers are compared with the byte layouts, never with the tool's own builder or parser.
 namespace

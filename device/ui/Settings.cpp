@@ -235,21 +235,21 @@ void Settings::settingBlockApplied(int type, int category, int /*index*/)
         return;
     switch (category)
     {
-    case PresetSetting:
+    case SettingCategory::PresetSetting:
         if (presetsPage != nullptr)
             presetsPage->updateUiFromPresetSetting();
         if (buttonPage != nullptr)
             buttonPage->updateUiFromButtonSetting();
         break;
-    case TrsType:
+    case SettingCategory::TrsType:
         if (trsPage != nullptr)
             trsPage->updateUiFromTRSSetting();
         break;
-    case Sync24:
+    case SettingCategory::Sync24:
         if (sync24Page != nullptr)
             sync24Page->updateUiFromSync24Setting();
         break;
-    case PowerDown:
+    case SettingCategory::PowerDown:
         if (powerDownPage != nullptr)
             powerDownPage->updateUiFromPowerDownSetting();
         break;

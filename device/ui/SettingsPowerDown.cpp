@@ -33,7 +33,7 @@ void SettingsPowerDown::initDefault(bool writeToDevice, bool allPresets)
         words[mc->currentPreset % SnvCapacity::kPresets] = 0u;
     updateUiFromPowerDownSetting();
     if (writeToDevice && mc->doesConnectedProductHasPowerDown() &&
-        mc->prepareMidiSysexWithCommandId(Write, PowerDown) == Result::Ok)
+        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PowerDown) == Result::Ok)
         mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
 }
 

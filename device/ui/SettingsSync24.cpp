@@ -33,7 +33,7 @@ void SettingsSync24::initDefault(bool writeToDevice, bool allPresets)
         words[mc->currentPreset % SnvCapacity::kPresets] = 0u;
     updateUiFromSync24Setting();
     if (writeToDevice && mc->doesConnectedProductHasSync24() &&
-        mc->prepareMidiSysexWithCommandId(Write, Sync24) == Result::Ok)
+        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::Sync24) == Result::Ok)
         mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
 }
 

@@ -33,7 +33,7 @@ void SettingsTRSTypes::initDefault(bool writeToDevice, bool allPresets)
         words[mc->currentPreset % SnvCapacity::kPresets] = 0xFFFFFFFFu;
     updateUiFromTRSSetting();
     if (writeToDevice && mc->doesConnectedProductHasMidiTRS() &&
-        mc->prepareMidiSysexWithCommandId(Write, TrsType) == Result::Ok)
+        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::TrsType) == Result::Ok)
         mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
 }
 
