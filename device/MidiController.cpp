@@ -51,7 +51,10 @@ MidiController::~MidiController()
     CloseMidiOut();
 }
 
-void MidiController::setMainComponent(MidiControllerHost* host) { mainComponent = host; }
+void MidiController::setMainComponent(MidiControllerHost* host)
+{
+    mainComponent = host;
+}
 
 PageProtocol* MidiController::getPage(PageId id) const
 {
@@ -65,7 +68,10 @@ void MidiController::setPortBackend(std::shared_ptr<MidiPortBackend> backend)
     portBackend = backend != nullptr ? std::move(backend) : std::make_shared<JuceMidiPortBackend>();
 }
 
-MidiPortBackend& MidiController::getPortBackend() { return *portBackend; }
+MidiPortBackend& MidiController::getPortBackend()
+{
+    return *portBackend;
+}
 
 juce::String MidiController::getFirmwareCatalogueUrl() const
 {
@@ -82,9 +88,15 @@ juce::String MidiController::getDeviceReportUrl() const
     return endpoints.deviceReport + "/custom/postQzDevice.php";
 }
 
-juce::String MidiController::getSupportEmail() { return QZ_SUPPORT_EMAIL; }
+juce::String MidiController::getSupportEmail()
+{
+    return QZ_SUPPORT_EMAIL;
+}
 
-const uint8_t* MidiController::getManufacturerId() { return kManufacturerId; }
+const uint8_t* MidiController::getManufacturerId()
+{
+    return kManufacturerId;
+}
 
 void MidiController::postMessageExternal(int code, const juce::String& text)
 {
@@ -124,10 +136,12 @@ void MidiController::handleMessage(const juce::Message& message)
         {
             warningBoxOpen = true;
             std::weak_ptr<bool> alive = aliveFlag;
-            mainComponent->showAlert(true, "Info", m->text, [this, alive] {
-                if (auto a = alive.lock(); a && *a)
-                    warningBoxOpen = false;
-            });
+            mainComponent->showAlert(true, "Info", m->text,
+                                     [this, alive]
+                                     {
+                                         if (auto a = alive.lock(); a && *a)
+                                             warningBoxOpen = false;
+                                     });
         }
         break;
     default:
@@ -143,10 +157,12 @@ void MidiController::displayAlertWithText(const juce::String& text, bool warning
 void MidiController::callAfterDelay(int ms, std::function<void()> fn)
 {
     std::weak_ptr<bool> alive = aliveFlag;
-    juce::Timer::callAfterDelay(ms, [alive, fn = std::move(fn)] {
-        if (auto a = alive.lock(); a && *a)
-            fn();
-    });
+    juce::Timer::callAfterDelay(ms,
+                                [alive, fn = std::move(fn)]
+                                {
+                                    if (auto a = alive.lock(); a && *a)
+                                        fn();
+                                });
 }
 
 void MidiController::setPagesMode(std::initializer_list<PageId> pages, int mode)

@@ -48,7 +48,7 @@ public:
     juce::String getAppVersionsUrl() const;
     juce::String getDeviceReportUrl() const;
     static juce::String getSupportEmail();
-    static const uint8_t* getManufacturerId();  // three bytes
+    static const uint8_t* getManufacturerId(); // three bytes
 
     float mainWindowSize[2] = {0.0f, 0.0f};
 
@@ -90,7 +90,8 @@ public:
     int getNbPortsOfConnectedDevice() const;
 
     // ---- Command builder ----------------------------------------------------------------------
-    int prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, const uint32_t* words = nullptr, uint8_t n = 0);
+    int prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, const uint32_t* words = nullptr,
+                                      uint8_t n = 0);
     void assignOrvSysexHeader(uint8_t* buffer) const;
     int checkIfOrvSysex(const uint8_t* buffer, int size) const;
     const juce::MidiMessage& getOutgoingMessage() const { return outgoingMessage; }
@@ -219,7 +220,7 @@ private:
     bool rxPending[kRxSlots] = {};
     int rxWriteIndex = 0;
     std::atomic<int> droppedFrames{0};
-    juce::String acceptedInputIdentifier;  // copy of midiInIdentifier readable under rxLock
+    juce::String acceptedInputIdentifier; // copy of midiInIdentifier readable under rxLock
 
     bool warningBoxOpen = false;
     mutable juce::CriticalSection reportedLock;

@@ -34,7 +34,7 @@ void MidiController::assignOrvSysexHeader(uint8_t* buffer) const
     buffer[2] = id[1];
     buffer[3] = id[2];
     buffer[4] = 0x0F;
-    buffer[5] = (uint8_t) getProductIdForSelectedProduct();
+    buffer[5] = (uint8_t)getProductIdForSelectedProduct();
 }
 
 int MidiController::checkIfOrvSysex(const uint8_t* buffer, int size) const
@@ -42,7 +42,8 @@ int MidiController::checkIfOrvSysex(const uint8_t* buffer, int size) const
     const auto* id = getManufacturerId();
     if (buffer == nullptr || size < 8)
         return -1;
-    if (buffer[0] != 0xF0 || buffer[1] != id[0] || buffer[2] != id[1] || buffer[3] != id[2] || buffer[4] != 0x0F)
+    if (buffer[0] != 0xF0 || buffer[1] != id[0] || buffer[2] != id[1] || buffer[3] != id[2] ||
+        buffer[4] != 0x0F)
         return -1;
     if ((buffer[6] & kAnswerBit) == 0)
         return -1;
@@ -70,8 +71,9 @@ int MidiController::maxIndexForCategory(uint8_t category, bool /*write*/) const
     case PowerDown:
         return 1;
     case PresetNames:
-        return firmwareVersion >= 2.75f ? juce::jmin(getNbPresetsSettingssOfConnectedDevice(), SnvCapacity::kPresets)
-                                        : 0;
+        return firmwareVersion >= 2.75f
+                   ? juce::jmin(getNbPresetsSettingssOfConnectedDevice(), SnvCapacity::kPresets)
+                   : 0;
     case UsbDevPorts:
         return SnvCapacity::kUsbDevPorts;
     case UsbPortReservation:
@@ -79,7 +81,9 @@ int MidiController::maxIndexForCategory(uint8_t category, bool /*write*/) const
     case UserCurves:
         return (firmwareVersion >= 3.85f && isMainProduct(selectedProduct)) ? SnvCapacity::kUserCurves : 0;
     case UsbProductName:
-        return (deviceFirmwareVersion >= 6.95f && firmwareVersion >= 0.1f && isMainProduct(selectedProduct)) ? 1 : 0;
+        return (deviceFirmwareVersion >= 6.95f && firmwareVersion >= 0.1f && isMainProduct(selectedProduct))
+                   ? 1
+                   : 0;
     default:
         return 0;
     }
@@ -115,7 +119,7 @@ void MidiController::lockUiForCategory(uint8_t type, uint8_t category)
     case UsbDevPorts:
     case UsbPortReservation:
         if (isRead)
-            return;  // a read of these locks nothing, not even the main controls
+            return; // a read of these locks nothing, not even the main controls
         setPagesMode({PageId::Router}, 0);
         if (mainComponent != nullptr)
             mainComponent->honourUsbPortsChangePending();
@@ -127,7 +131,8 @@ void MidiController::lockUiForCategory(uint8_t type, uint8_t category)
         mainComponent->enableDisableAllUi(false);
 }
 
-int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, const uint32_t* words, uint8_t n)
+int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, const uint32_t* words,
+                                                  uint8_t n)
 {
     using namespace SysexEncoding;
     lastCommandType = type;
@@ -143,9 +148,9 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
     switch (type)
     {
     case System:
-        if (kind != SystemKind::RestartBootloader && kind != SystemKind::FactoryReset
-            && kind != SystemKind::StartReports && kind != SystemKind::StopReports
-            && kind != SystemKind::DescriptorDump)
+        if (kind != SystemKind::RestartBootloader && kind != SystemKind::FactoryReset &&
+            kind != SystemKind::StartReports && kind != SystemKind::StopReports &&
+            kind != SystemKind::DescriptorDump)
             return Result::NoSuchCommand;
         break;
     case Query:
@@ -193,8 +198,8 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
                 return Result::NothingToSend;
             if (kind == UserCurves && firmwareVersion < 3.85f)
                 return Result::NothingToSend;
-            if (kind == UsbProductName
-                && (deviceFirmwareVersion < 6.95f || firmwareVersion < 0.1f || !isMainProduct(selectedProduct)))
+            if (kind == UsbProductName &&
+                (deviceFirmwareVersion < 6.95f || firmwareVersion < 0.1f || !isMainProduct(selectedProduct)))
                 return Result::NothingToSend;
             if (isUpgrading() || connected == 0)
                 return Result::NothingToSend;
@@ -217,16 +222,17 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
         }
 
         if (kind == UsbProductName)
-            buf[5] = (uint8_t) getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5();
+            buf[5] = (uint8_t)getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5();
 
-        buf[pos++] = (uint8_t) wordCountForCategory(kind);
-        buf[pos++] = (uint8_t) index;
+        buf[pos++] = (uint8_t)wordCountForCategory(kind);
+        buf[pos++] = (uint8_t)index;
 
         if (type == Write)
         {
             auto& s = snvSettings;
             const int cp = currentPreset % SnvCapacity::kPresets;
-            auto putWords = [&](const uint32_t* w, int count) {
+            auto putWords = [&](const uint32_t* w, int count)
+            {
                 for (int i = 0; i < count; ++i, pos += 5)
                     assignWordToBufferNibbles(buf + pos, w[i]);
             };
@@ -263,14 +269,14 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
                 break;
             case UsbPortReservation:
                 putWords(&s.usbPortReservation[index].word, 1);
-                if ((double) firmwareVersion > 3.35)
+                if ((double)firmwareVersion > 3.35)
                 {
                     assignInt16ToBufferNibbles(buf + pos, s.usbPortReservation[index].value);
                     pos += 3;
                 }
                 else
                 {
-                    buf[pos++] = (uint8_t) (s.usbPortReservation[index].value & 0x7F);
+                    buf[pos++] = (uint8_t)(s.usbPortReservation[index].value & 0x7F);
                 }
                 break;
             case PowerDown:

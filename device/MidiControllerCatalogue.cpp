@@ -11,14 +11,20 @@ void MidiController::changeSelectedProduct(int productId)
     fwAppSize = window.size();
 }
 
-int MidiController::getProductIdForSelectedProduct() const { return productByteForId(selectedProduct); }
+int MidiController::getProductIdForSelectedProduct() const
+{
+    return productByteForId(selectedProduct);
+}
 
 int MidiController::getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5() const
 {
     return isMainProduct(selectedProduct) ? 2 * selectedProduct + 31 : -1;
 }
 
-bool MidiController::isObriForQzProduct() const { return isDeviceSideProduct(selectedProduct); }
+bool MidiController::isObriForQzProduct() const
+{
+    return isDeviceSideProduct(selectedProduct);
+}
 
 void MidiController::switchObriToQzProduct()
 {
@@ -153,7 +159,7 @@ bool MidiController::doesConnectedProductHasSingleButton() const
 
 bool MidiController::isConnectedProductUsingReportsSysexsToSoftware() const
 {
-    return selectedProduct != kBootloader && selectedProduct != kNone && (double) firmwareVersion > 0.55;
+    return selectedProduct != kBootloader && selectedProduct != kNone && (double)firmwareVersion > 0.55;
 }
 
 int MidiController::getNbPortsOfConnectedDevice() const

@@ -4,9 +4,15 @@ using namespace ProductCatalogue;
 
 namespace
 {
-uint8_t nibble(uint8_t b) { return b & 0x0F; }
+uint8_t nibble(uint8_t b)
+{
+    return b & 0x0F;
+}
 // A one-nibble field cannot carry 0xFF; its all-ones value stands for "none".
-uint8_t nibbleOrNone(uint8_t b) { return nibble(b) == 0x0F ? 0xFF : nibble(b); }
+uint8_t nibbleOrNone(uint8_t b)
+{
+    return nibble(b) == 0x0F ? 0xFF : nibble(b);
+}
 } // namespace
 
 int MidiController::parseDeviceReport(int slotIndex)
@@ -31,20 +37,25 @@ int MidiController::parseDeviceReport(int slotIndex)
     if (empty)
     {
         rec.reset();
-        callAfterDelay(1000, [this] {
-            if (checkIfUsbHubShouldBeDisconnectedReconnectedDueToMissingCnOnDevice())
-                displayAlertWithText("Please disconnect and reconnect the USB hub to your " + deviceName
-                                         + "\n\nOne of the connected devices was not using all its USB virtual "
-                                           "cables, but after your disconnected another device there is some room "
-                                           "to connect missing virtual cables",
-                                     true, false);
-        });
+        callAfterDelay(
+            1000,
+            [this]
+            {
+                if (checkIfUsbHubShouldBeDisconnectedReconnectedDueToMissingCnOnDevice())
+                    displayAlertWithText(
+                        "Please disconnect and reconnect the USB hub to your " + deviceName +
+                            "\n\nOne of the connected devices was not using all its USB virtual "
+                            "cables, but after your disconnected another device there is some room "
+                            "to connect missing virtual cables",
+                        true, false);
+            });
         if (descriptorDumpActive && mainComponent != nullptr)
-            mainComponent->appendDescriptorDumpText("\nIdx " + juce::String(usbIdx) + " -> No device connected");
+            mainComponent->appendDescriptorDumpText("\nIdx " + juce::String(usbIdx) +
+                                                    " -> No device connected");
     }
     else
     {
-        rec.devId = (int32_t) getWordFromRxBufferNibbles(10, cs, slotIndex);
+        rec.devId = (int32_t)getWordFromRxBufferNibbles(10, cs, slotIndex);
         rec.hubPort = getByteFromRxBufferNibbles(15, cs, slotIndex);
         rec.hubId = getByteFromRxBufferNibbles(17, cs, slotIndex);
         rec.hubNbPorts = getByteFromRxBufferNibbles(19, cs, slotIndex);
@@ -57,15 +68,15 @@ int MidiController::parseDeviceReport(int slotIndex)
             rec.cnInReal = nibble(d[14]);
             rec.cableIdx = getByteFromRxBufferNibbles(25, cs, slotIndex);
             rec.epSizeIn = getByteFromRxBufferNibbles(27, cs, slotIndex);
-            rec.epSizeOut = (uint16_t) (nibble(d[19]) | (nibble(d[20]) << 4));
+            rec.epSizeOut = (uint16_t)(nibble(d[19]) | (nibble(d[20]) << 4));
             namePos = 31;
             if (f >= 2.85f)
                 rec.vidPid = getWordFromRxBufferNibbles(47, cs, slotIndex);
         }
         else
         {
-            rec.cnInUsed = (uint8_t) (nibble(d[11]) | (nibble(d[12]) << 4));
-            rec.cnOutUsed = (uint8_t) (nibble(d[13]) | (nibble(d[14]) << 4));
+            rec.cnInUsed = (uint8_t)(nibble(d[11]) | (nibble(d[12]) << 4));
+            rec.cnOutUsed = (uint8_t)(nibble(d[13]) | (nibble(d[14]) << 4));
             rec.cnInReal = getByteFromRxBufferNibbles(25, cs, slotIndex);
             rec.cnOutReal = getByteFromRxBufferNibbles(27, cs, slotIndex);
             rec.cableIdx = nibbleOrNone(d[19]);
@@ -77,16 +88,18 @@ int MidiController::parseDeviceReport(int slotIndex)
             rec.vidPid = getWordFromRxBufferNibbles(51, cs, slotIndex);
         }
         for (int i = 0; i < 16; ++i)
-            rec.name[i] = (char) (b[namePos + i] & 0x7F);
+            rec.name[i] = (char)(b[namePos + i] & 0x7F);
         rec.name[16] = 0;
 
         if (descriptorDumpActive && mainComponent != nullptr)
         {
             juce::String line;
-            line << "\nIdx " << usbIdx << " -> vid/pid=" << juce::String::toHexString((juce::int64) rec.vidPid).toUpperCase()
-                 << " epSize " << juce::String::toHexString((int) rec.epSizeOut).toUpperCase() << " CN In used "
-                 << (int) rec.cnInUsed << " CN In real " << (int) rec.cnInReal << " CN Out used " << (int) rec.cnOutUsed
-                 << " CN Out real " << (int) rec.cnOutReal << " " << juce::String(rec.name);
+            line << "\nIdx " << usbIdx
+                 << " -> vid/pid=" << juce::String::toHexString((juce::int64)rec.vidPid).toUpperCase()
+                 << " epSize " << juce::String::toHexString((int)rec.epSizeOut).toUpperCase()
+                 << " CN In used " << (int)rec.cnInUsed << " CN In real " << (int)rec.cnInReal
+                 << " CN Out used " << (int)rec.cnOutUsed << " CN Out real " << (int)rec.cnOutReal << " "
+                 << juce::String(rec.name);
             mainComponent->appendDescriptorDumpText(line);
         }
     }
@@ -100,11 +113,13 @@ int MidiController::parseDeviceReport(int slotIndex)
     if (!empty && rec.vidPid != 0xFFFFFFFF && !deviceReportPending)
     {
         deviceReportPending = true;
-        callAfterDelay(5000, [this] {
-            if (mainComponent != nullptr)
-                mainComponent->postAttachedDevicesToOrvServer();
-            deviceReportPending = false;
-        });
+        callAfterDelay(5000,
+                       [this]
+                       {
+                           if (mainComponent != nullptr)
+                               mainComponent->postAttachedDevicesToOrvServer();
+                           deviceReportPending = false;
+                       });
     }
     return Result::Ok;
 }
@@ -168,7 +183,7 @@ juce::String formatDescriptorBytes(const juce::Array<uint8_t>& bytes)
     {
         if (i > 0 && i % 10 == 0)
             text << "\n";
-        text << "0x" << juce::String::toHexString((int) bytes[i]).paddedLeft('0', 2).toUpperCase() << ", ";
+        text << "0x" << juce::String::toHexString((int)bytes[i]).paddedLeft('0', 2).toUpperCase() << ", ";
     }
     return text;
 }
@@ -182,14 +197,14 @@ int MidiController::parseDescriptorBytes(int kind, int slotIndex)
         return r;
     juce::Array<uint8_t> bytes;
     for (int i = 0; i + 1 < n; i += 2)
-        bytes.add((uint8_t) (nibble(b[10 + i]) | (nibble(b[11 + i]) << 4)));
+        bytes.add((uint8_t)(nibble(b[10 + i]) | (nibble(b[11 + i]) << 4)));
     const auto text = formatDescriptorBytes(bytes);
     if (mainComponent == nullptr)
         return Result::Ok;
     if (kind == QueryKind::DeviceDescriptor)
     {
-        mainComponent->appendDescriptorDumpText("\n\nDevice descriptor:\n\n" + text
-                                                + "\n\nConfiguration descriptor:\n\n");
+        mainComponent->appendDescriptorDumpText("\n\nDevice descriptor:\n\n" + text +
+                                                "\n\nConfiguration descriptor:\n\n");
         mainComponent->enableDescriptorDumpCopy(true);
         callAfterDelay(3000, [this] { descriptorDumpActive = false; });
     }
@@ -212,7 +227,7 @@ int MidiController::parseDescriptorText(int kind, int slotIndex)
     {
         // An odd count ends with a half pair: its high nibble would be the checksum.
         const int high = (i + 1 < n) ? nibble(b[11 + i]) : 0;
-        const auto c = (juce::juce_wchar) (nibble(b[10 + i]) | (high << 4));
+        const auto c = (juce::juce_wchar)(nibble(b[10 + i]) | (high << 4));
         if (c != 0)
             text += juce::String::charToString(c);
     }

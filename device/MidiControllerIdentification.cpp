@@ -35,12 +35,12 @@ int MidiController::parseSerialNumberFromSysexReceived(int slotIndex)
     const uint32_t w0 = getWordFromRxBufferNibbles(13, cs, slotIndex);
     const uint32_t w1 = getWordFromRxBufferNibbles(18, cs, slotIndex);
     const uint32_t w2 = getWordFromRxBufferNibbles(23, cs, slotIndex);
-    const juce::String serial = juce::String::toHexString((juce::int64) w0).paddedLeft('0', 8).toUpperCase()
-                                + juce::String::toHexString((juce::int64) w1).paddedLeft('0', 8).toUpperCase()
-                                + juce::String::toHexString((juce::int64) w2).paddedLeft('0', 8).toUpperCase();
+    const juce::String serial = juce::String::toHexString((juce::int64)w0).paddedLeft('0', 8).toUpperCase() +
+                                juce::String::toHexString((juce::int64)w1).paddedLeft('0', 8).toUpperCase() +
+                                juce::String::toHexString((juce::int64)w2).paddedLeft('0', 8).toUpperCase();
 
-    const juce::String deviceLines =
-        "\nDevice Firmware: V" + deviceFirmwareText + (deviceFwIsBeta ? " (beta)\nSerial: " : "\nSerial: ") + serial;
+    const juce::String deviceLines = "\nDevice Firmware: V" + deviceFirmwareText +
+                                     (deviceFwIsBeta ? " (beta)\nSerial: " : "\nSerial: ") + serial;
     juce::String text;
     if (!identified)
     {
@@ -58,9 +58,9 @@ int MidiController::parseSerialNumberFromSysexReceived(int slotIndex)
     }
     else
     {
-        text = name + "\nDevice Firmware: V" + deviceFirmwareText + (deviceFwIsBeta ? " (beta)" : "")
-               + "\nHost Firmware: V" + juce::String(major) + "." + juce::String(minor)
-               + (hostFwIsBeta ? " (beta)" : "") + "\nSerial: " + serial;
+        text = name + "\nDevice Firmware: V" + deviceFirmwareText + (deviceFwIsBeta ? " (beta)" : "") +
+               "\nHost Firmware: V" + juce::String(major) + "." + juce::String(minor) +
+               (hostFwIsBeta ? " (beta)" : "") + "\nSerial: " + serial;
     }
 
     deviceName = name;
@@ -72,17 +72,17 @@ int MidiController::parseSerialNumberFromSysexReceived(int slotIndex)
 
 void MidiController::updateDeviceInfosUi()
 {
-    if (deviceName.isEmpty() || serialNumber.isEmpty() || deviceFirmwareText.isEmpty() || hostFirmwareText.isEmpty()
-        || firmwareVersion < 1.0f)
+    if (deviceName.isEmpty() || serialNumber.isEmpty() || deviceFirmwareText.isEmpty() ||
+        hostFirmwareText.isEmpty() || firmwareVersion < 1.0f)
         return;
     juce::String text;
     if (connected != 0 && isMainProduct(selectedProduct))
-        text = deviceName + "\nDevice Firmware: V" + deviceFirmwareText + (deviceFwIsBeta ? " (beta)" : "")
-               + "\nHost Firmware: V" + hostFirmwareText + (hostFwIsBeta ? " (beta)" : "") + "\nSerial: "
-               + serialNumber;
+        text = deviceName + "\nDevice Firmware: V" + deviceFirmwareText + (deviceFwIsBeta ? " (beta)" : "") +
+               "\nHost Firmware: V" + hostFirmwareText + (hostFwIsBeta ? " (beta)" : "") +
+               "\nSerial: " + serialNumber;
     else
-        text = deviceName + "\nDevice Firmware: V" + deviceFirmwareText
-               + (deviceFwIsBeta ? " (beta)\nSerial: " : "\nSerial: ") + serialNumber;
+        text = deviceName + "\nDevice Firmware: V" + deviceFirmwareText +
+               (deviceFwIsBeta ? " (beta)\nSerial: " : "\nSerial: ") + serialNumber;
     postMessageExternal(DeviceInfo, text);
 }
 
@@ -92,29 +92,34 @@ void MidiController::displayMessFromConnectedDevice(int code)
     switch (code)
     {
     case 2:
-        text = "A memory alloction occured while connecting a new device\n\nPlease report this information to ORV "
+        text = "A memory alloction occured while connecting a new device\n\nPlease report this information "
+               "to ORV "
                "support";
         break;
     case 3:
     case 8:
-        text = "An error occured while getting configuration descriptor of the connected device\n\nPlease report "
+        text = "An error occured while getting configuration descriptor of the connected device\n\nPlease "
+               "report "
                "this information to ORV support";
         break;
     case 4:
     case 9:
-        text = "An error occured while setting configuration descriptor of the connected device\n\nPlease report "
+        text = "An error occured while setting configuration descriptor of the connected device\n\nPlease "
+               "report "
                "this information to ORV support";
         break;
     case 5:
     case 10:
-        text = "An error occured while parsing configuration descriptor of the connected device\n\nPlease report "
+        text = "An error occured while parsing configuration descriptor of the connected device\n\nPlease "
+               "report "
                "this information to ORV support";
         break;
     case 0:
     case 1:
     case 6:
     case 7:
-        text = "The connected device cannot be recognized\n\nYou can try to connect it through a USB hub to see if "
+        text = "The connected device cannot be recognized\n\nYou can try to connect it through a USB hub to "
+               "see if "
                "this helps";
         break;
     default:

@@ -27,7 +27,7 @@ int readBlockLength(int category, float firmwareVersion)
     case UsbDevPorts:
         return 10;
     case UsbPortReservation:
-        return (double) firmwareVersion > 3.35 ? 8 : 6;
+        return (double)firmwareVersion > 3.35 ? 8 : 6;
     case UserCurves:
         return 160;
     default:
@@ -58,7 +58,7 @@ int MidiController::parseOrvSysex(uint8_t& outType, uint8_t& outKind, int slotIn
     case Write:
         return parseWriteAnswer(kind, outType, outKind, slotIndex);
     default:
-        return Result::Ok;  // other types are accepted and ignored
+        return Result::Ok; // other types are accepted and ignored
     }
 }
 
@@ -87,7 +87,7 @@ int MidiController::parseFirmwareAnswer(int kind, int slotIndex)
         return Result::Ok;
     case FirmwareKind::ProgramRow:
         fwAddress += 256;
-        if ((int64_t) fwAddress - (int64_t) fwAppStart < (int64_t) fwSize)
+        if ((int64_t)fwAddress - (int64_t)fwAppStart < (int64_t)fwSize)
             fwUpgradeState = 2;
         startContinueFwUpgrade();
         return Result::Ok;
@@ -141,8 +141,9 @@ int MidiController::parseQueryAnswer(int kind, uint8_t& outType, uint8_t& outKin
         if (firmwareVersion < 0.55f)
         {
             postMessageExternal(Status, "Firmware must be updated");
-            postMessageExternal(AlertInfo, "This software version is not compatible with the connected product "
-                                           "firmware\n\nFirmware must be updated");
+            postMessageExternal(AlertInfo,
+                                "This software version is not compatible with the connected product "
+                                "firmware\n\nFirmware must be updated");
             return Result::Ok;
         }
         if (selectedProduct == 1)
@@ -199,7 +200,7 @@ int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& out
     const uint8_t* b = rxBuffers[slotIndex];
     const int count = b[8];
     const int index = b[9];
-    if (count != wordCountForCategory(category) || index >= maxIndexForCategory((uint8_t) category, false))
+    if (count != wordCountForCategory(category) || index >= maxIndexForCategory((uint8_t)category, false))
         return Result::CountIndexOrGate;
 
     const int blockLength = readBlockLength(category, firmwareVersion);
@@ -214,13 +215,13 @@ int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& out
     if (category == PresetSetting)
     {
         const uint32_t w = word(10);
-        const int preset = (int) (w & 0x1F);
+        const int preset = (int)(w & 0x1F);
         if (preset >= juce::jmax(1, getNbPresetsSettingssOfConnectedDevice()))
-            return Result::CountIndexOrGate;  // a preset the product cannot have
+            return Result::CountIndexOrGate; // a preset the product cannot have
         s.presetSetting = w & 0x7FFFFFFFu;
         if (preset != currentPreset || (w & 0x80000000u) != 0)
         {
-            currentPreset = (uint8_t) preset;
+            currentPreset = (uint8_t)preset;
             presetChanged = true;
         }
         setPagesMode({PageId::Filter, PageId::Mapper}, 0);
@@ -232,7 +233,7 @@ int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& out
             mainComponent->updatePresetUi(currentPreset);
             mainComponent->enableDisableAllUi(true);
         }
-        const uint8_t next = markSettingAsDoneAndCheckIfNextSettingToReadWrite(Read, (uint8_t) category, 0);
+        const uint8_t next = markSettingAsDoneAndCheckIfNextSettingToReadWrite(Read, (uint8_t)category, 0);
         if (next != kQueueEmpty)
         {
             outType = Read;
@@ -291,9 +292,9 @@ int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& out
         break;
     case UsbPortReservation:
         s.usbPortReservation[index].word = word(10);
-        s.usbPortReservation[index].value = (double) firmwareVersion > 3.35
+        s.usbPortReservation[index].value = (double)firmwareVersion > 3.35
                                                 ? getInt16FromRxBufferNibbles(15, cs, slotIndex)
-                                                : (uint16_t) (rxBuffers[slotIndex][15] & 0x7F);
+                                                : (uint16_t)(rxBuffers[slotIndex][15] & 0x7F);
         createPageUi(PageId::Router);
         setPagesMode({PageId::Router}, 0);
         break;
@@ -314,7 +315,8 @@ int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& out
         mainComponent->settingBlockApplied(Read, category, index);
         mainComponent->enableDisableAllUi(true);
     }
-    const uint8_t next = markSettingAsDoneAndCheckIfNextSettingToReadWrite(Read, (uint8_t) category, (uint8_t) index);
+    const uint8_t next =
+        markSettingAsDoneAndCheckIfNextSettingToReadWrite(Read, (uint8_t)category, (uint8_t)index);
     if (next != kQueueEmpty)
     {
         outType = Read;
@@ -330,7 +332,7 @@ int MidiController::parseWriteAnswer(int category, uint8_t& outType, uint8_t& ou
     const uint8_t* b = rxBuffers[slotIndex];
     const int count = b[8];
     const int index = b[9];
-    if (count != wordCountForCategory(category) || index >= maxIndexForCategory((uint8_t) category, true))
+    if (count != wordCountForCategory(category) || index >= maxIndexForCategory((uint8_t)category, true))
         return Result::CountIndexOrGate;
     if (const int r = validateFrameEnd(slotIndex, 11); r != Result::Ok)
         return r;
@@ -368,7 +370,8 @@ int MidiController::parseWriteAnswer(int category, uint8_t& outType, uint8_t& ou
         mainComponent->enableDisableAllUi(true);
     }
 
-    const uint8_t next = markSettingAsDoneAndCheckIfNextSettingToReadWrite(Write, (uint8_t) category, (uint8_t) index);
+    const uint8_t next =
+        markSettingAsDoneAndCheckIfNextSettingToReadWrite(Write, (uint8_t)category, (uint8_t)index);
     if (category == PresetSetting && presetChanged)
     {
         presetChanged = false;

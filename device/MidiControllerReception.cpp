@@ -1,7 +1,8 @@
 #include "device/MidiController.h"
 #include <cstring>
 
-void MidiController::portMessageReceived(const juce::String& inputIdentifier, const juce::MidiMessage& message)
+void MidiController::portMessageReceived(const juce::String& inputIdentifier,
+                                         const juce::MidiMessage& message)
 {
     if (!message.isSysEx())
         return;
@@ -31,7 +32,7 @@ void MidiController::portMessageReceived(const juce::String& inputIdentifier, co
         }
         slot = rxWriteIndex;
         rxBuffers[slot][0] = 0xF0;
-        std::memcpy(rxBuffers[slot] + 1, data, (size_t) dataSize);
+        std::memcpy(rxBuffers[slot] + 1, data, (size_t)dataSize);
         rxBuffers[slot][dataSize + 1] = 0xF7;
         rxLengths[slot] = dataSize + 2;
         rxPending[slot] = true;
@@ -48,7 +49,10 @@ std::vector<uint8_t> MidiController::getRxSlot(int slotIndex) const
     return std::vector<uint8_t>(rxBuffers[slotIndex], rxBuffers[slotIndex] + rxLengths[slotIndex]);
 }
 
-int MidiController::slotLength(int slotIndex) const { return rxLengths[slotIndex]; }
+int MidiController::slotLength(int slotIndex) const
+{
+    return rxLengths[slotIndex];
+}
 
 void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
 {
@@ -58,8 +62,8 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
     bool headerOk = false;
     {
         const juce::ScopedLock sl(rxLock);
-        headerOk = rxPending[slotIndex] && checkIfOrvSysex(rxBuffers[slotIndex], rxLengths[slotIndex]) >= 0
-                   && rxBuffers[slotIndex][5] != 0xFF;
+        headerOk = rxPending[slotIndex] && checkIfOrvSysex(rxBuffers[slotIndex], rxLengths[slotIndex]) >= 0 &&
+                   rxBuffers[slotIndex][5] != 0xFF;
     }
     if (!headerOk)
     {
@@ -100,24 +104,24 @@ uint32_t MidiController::getWordFromRxBufferNibbles(int position, uint8_t& check
 {
     const uint8_t* b = rxBuffers[slotIndex] + position;
     for (int i = 0; i < 5; ++i)
-        checksum = (uint8_t) ((checksum + b[i]) & 0x7F);
-    return (uint32_t) (b[0] & 0x0F) | ((uint32_t) (b[1] & 0x7F) << 4) | ((uint32_t) (b[2] & 0x7F) << 11)
-           | ((uint32_t) (b[3] & 0x7F) << 18) | ((uint32_t) (b[4] & 0x7F) << 25);
+        checksum = (uint8_t)((checksum + b[i]) & 0x7F);
+    return (uint32_t)(b[0] & 0x0F) | ((uint32_t)(b[1] & 0x7F) << 4) | ((uint32_t)(b[2] & 0x7F) << 11) |
+           ((uint32_t)(b[3] & 0x7F) << 18) | ((uint32_t)(b[4] & 0x7F) << 25);
 }
 
 uint16_t MidiController::getInt16FromRxBufferNibbles(int position, uint8_t& checksum, int slotIndex) const
 {
     const uint8_t* b = rxBuffers[slotIndex] + position;
     for (int i = 0; i < 3; ++i)
-        checksum = (uint8_t) ((checksum + b[i]) & 0x7F);
-    return (uint16_t) ((b[0] & 0x03) | ((b[1] & 0x7F) << 2) | ((b[2] & 0x7F) << 9));
+        checksum = (uint8_t)((checksum + b[i]) & 0x7F);
+    return (uint16_t)((b[0] & 0x03) | ((b[1] & 0x7F) << 2) | ((b[2] & 0x7F) << 9));
 }
 
 uint8_t MidiController::getByteFromRxBufferNibbles(int position, uint8_t& checksum, int slotIndex) const
 {
     const uint8_t* b = rxBuffers[slotIndex] + position;
-    checksum = (uint8_t) ((checksum + b[0] + b[1]) & 0x7F);
-    return (uint8_t) ((b[0] & 0x0F) | ((b[1] & 0x0F) << 4));
+    checksum = (uint8_t)((checksum + b[0] + b[1]) & 0x7F);
+    return (uint8_t)((b[0] & 0x0F) | ((b[1] & 0x0F) << 4));
 }
 
 // 0 when the frame ends exactly at f7Position with a correct checksum just before it.

@@ -16,7 +16,10 @@ void MidiController::sendMidiDataWithTimeOutAsync(float seconds)
     sendMessageNow(outgoingMessage);
 }
 
-void MidiController::timerCallback() { answerTimerExpired(); }
+void MidiController::timerCallback()
+{
+    answerTimerExpired();
+}
 
 void MidiController::answerTimerExpired()
 {
@@ -62,7 +65,7 @@ uint8_t MidiController::getNextSettingIndexToReadWrite() const
     for (int row = 0; row < kNumQueueRows; ++row)
         for (int i = 0; i < kQueueRowSize; ++i)
             if (settingQueues[row][i] != kQueueEmpty)
-                return (uint8_t) row;
+                return (uint8_t)row;
     return kQueueEmpty;
 }
 
@@ -134,8 +137,8 @@ uint8_t MidiController::markSettingAsDoneAndCheckIfNextSettingToReadWrite(uint8_
     {
         if (mainComponent != nullptr)
             mainComponent->refreshFullSettings();
-        if (!startReportsSent && selectedProduct != kBootloader && selectedProduct != kNone
-            && (double) firmwareVersion > 0.55)
+        if (!startReportsSent && selectedProduct != kBootloader && selectedProduct != kNone &&
+            (double)firmwareVersion > 0.55)
         {
             if (prepareMidiSysexWithCommandId(System, SystemKind::StartReports) == Result::Ok)
             {
@@ -167,28 +170,28 @@ void MidiController::readAllWholeSettingsFromConnectedDevice()
     if ((p == 4 || p == 6) && f > 3.75f)
         queueSettingIndex(PowerDown, 0);
     for (int i = 0; i < ports; ++i)
-        queueSettingIndex(Router, (uint8_t) i);
+        queueSettingIndex(Router, (uint8_t)i);
     for (int i = 0; i < 2 * ports; ++i)
     {
-        queueSettingIndex(FilterChannels, (uint8_t) i);
-        queueSettingIndex(FilterStatus, (uint8_t) i);
+        queueSettingIndex(FilterChannels, (uint8_t)i);
+        queueSettingIndex(FilterStatus, (uint8_t)i);
     }
     const int mappers = (p == 5 || p == 6 || (p == 4 && f >= 4.45f)) ? 24 : 16;
     for (int i = 0; i < mappers; ++i)
-        queueSettingIndex(Mapper, (uint8_t) i);
+        queueSettingIndex(Mapper, (uint8_t)i);
     if (f >= 2.75f)
         for (int i = 0; i < info->nbPresets; ++i)
-            queueSettingIndex(PresetNames, (uint8_t) i);
+            queueSettingIndex(PresetNames, (uint8_t)i);
     if (f >= 2.85f)
         for (int i = 0; i < SnvCapacity::kUsbDevPorts; ++i)
-            queueSettingIndex(UsbDevPorts, (uint8_t) i);
+            queueSettingIndex(UsbDevPorts, (uint8_t)i);
     if (f >= 3.05f)
         for (int i = 0; i < 2 * usb; ++i)
-            queueSettingIndex(UsbPortReservation, (uint8_t) i);
+            queueSettingIndex(UsbPortReservation, (uint8_t)i);
     if (deviceFirmwareVersion > 6.95f)
         queueSettingIndex(UsbProductName, 0);
 
-    const uint8_t first = f >= 1.05f ? (uint8_t) PresetSetting : (uint8_t) Router;
+    const uint8_t first = f >= 1.05f ? (uint8_t)PresetSetting : (uint8_t)Router;
     if (prepareMidiSysexWithCommandId(Read, first) == Result::Ok)
         sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
 }
@@ -221,13 +224,16 @@ void MidiController::initDefaultPresetSettings()
         std::fill(words, words + SnvCapacity::kPresetNameWords, 0u);
         const juce::String name = "Preset " + juce::String(slot + 1);
         for (int c = 0; c < juce::jmin(16, name.length()); ++c)
-            words[c / 4] |= (uint32_t) (name[c] & 0x7F) << (24 - 8 * (c % 4));
+            words[c / 4] |= (uint32_t)(name[c] & 0x7F) << (24 - 8 * (c % 4));
     }
     if (mainComponent != nullptr)
         mainComponent->presetNamesReset();
 }
 
-void MidiController::initMidiController() { fwUpgradeState = 0; }
+void MidiController::initMidiController()
+{
+    fwUpgradeState = 0;
+}
 
 void MidiController::resetMidiBuffers()
 {
@@ -256,7 +262,7 @@ void MidiController::resetMidiBuffers()
 
 int MidiController::sendStopReportingSysexs()
 {
-    if (selectedProduct == kBootloader || selectedProduct == kNone || (double) firmwareVersion <= 0.55)
+    if (selectedProduct == kBootloader || selectedProduct == kNone || (double)firmwareVersion <= 0.55)
         return Result::NothingToSend;
     postMessageExternal(Status, "Closing connection to the device...");
     if (prepareMidiSysexWithCommandId(System, SystemKind::StopReports) != Result::Ok)

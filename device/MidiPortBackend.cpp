@@ -41,14 +41,18 @@ private:
 };
 } // namespace
 
-juce::Array<juce::MidiDeviceInfo> JuceMidiPortBackend::getInputDevices() { return juce::MidiInput::getAvailableDevices(); }
+juce::Array<juce::MidiDeviceInfo> JuceMidiPortBackend::getInputDevices()
+{
+    return juce::MidiInput::getAvailableDevices();
+}
 
 juce::Array<juce::MidiDeviceInfo> JuceMidiPortBackend::getOutputDevices()
 {
     return juce::MidiOutput::getAvailableDevices();
 }
 
-std::unique_ptr<MidiInputPort> JuceMidiPortBackend::openInput(const juce::String& identifier, MidiPortCallback* callback)
+std::unique_ptr<MidiInputPort> JuceMidiPortBackend::openInput(const juce::String& identifier,
+                                                              MidiPortCallback* callback)
 {
     auto port = std::make_unique<JuceInputPort>(identifier, callback);
     if (!port->open())

@@ -7,7 +7,8 @@ class MidiPortCallback
 {
 public:
     virtual ~MidiPortCallback() = default;
-    virtual void portMessageReceived(const juce::String& inputIdentifier, const juce::MidiMessage& message) = 0;
+    virtual void portMessageReceived(const juce::String& inputIdentifier,
+                                     const juce::MidiMessage& message) = 0;
 };
 
 class MidiInputPort
@@ -37,7 +38,8 @@ public:
     virtual ~MidiPortBackend() = default;
     virtual juce::Array<juce::MidiDeviceInfo> getInputDevices() = 0;
     virtual juce::Array<juce::MidiDeviceInfo> getOutputDevices() = 0;
-    virtual std::unique_ptr<MidiInputPort> openInput(const juce::String& identifier, MidiPortCallback* callback) = 0;
+    virtual std::unique_ptr<MidiInputPort> openInput(const juce::String& identifier,
+                                                     MidiPortCallback* callback) = 0;
     virtual std::unique_ptr<MidiOutputPort> openOutput(const juce::String& identifier) = 0;
 };
 
@@ -46,6 +48,7 @@ class JuceMidiPortBackend : public MidiPortBackend
 public:
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override;
     juce::Array<juce::MidiDeviceInfo> getOutputDevices() override;
-    std::unique_ptr<MidiInputPort> openInput(const juce::String& identifier, MidiPortCallback* callback) override;
+    std::unique_ptr<MidiInputPort> openInput(const juce::String& identifier,
+                                             MidiPortCallback* callback) override;
     std::unique_ptr<MidiOutputPort> openOutput(const juce::String& identifier) override;
 };

@@ -7,18 +7,144 @@ namespace
 // Products 3 and 5 have no published firmware window: their end address is 0, so every
 // address falls outside it.
 const MainProductInfo kProducts[kMaxMainProduct] = {
-    {"RilkMIDI WC", "RilkMIDI-WC", "Rilk", "rilkmidiwc", "obrimidiproforrilkmidiwc", 0x1F, 7, 8, 4, 4, 4, 16, 4,
-     -1, -1, -1, false, true, 4, 0x3000, 0x40000, 0x2800, 0x8000},
-    {"TavoMIDI Pro", "TavoMIDI-Pro", "Tavo", "tavomidipro", "obrimidiprofortavomidipro", 0x22, 3, 8, 2, 4, 4, 16,
-     4, -1, -1, -1, false, true, -1, 0x3000, 0x40000, 0x2800, 0x8000},
-    {"MoskMIDI Pro", "MoskMIDI-Pro", "Mosk", "moskmidipro", "obrimidiproformoskmidipro", 0x24, 8, 12, 4, 4, 4, 16,
-     4, -1, -1, -1, false, false, -1, 0x3000, 0, 0x2800, 0},
-    {"PelvMIDI Pro", "PelvMIDI-Pro", "Pelv", "pelvmidipro", "xelomidiproforpelvmidipro", 0x26, 14, 16, 8, 6, 4, 16,
-     4, 6, 0, -1, true, false, -1, 0x3000, 0x78000, 0x2800, 0x20000},
-    {"JuvoMIDI Pro", "JuvoMIDI-Pro", "Juvo", "juvomidipro", "xelomidiproforjuvomidipro", 0x28, 16, 24, 8, 8, 4, 24,
-     4, -1, -1, -1, false, false, -1, 0x3000, 0, 0x2800, 0},
-    {"ZarnMIDI Pro", "ZarnMIDI-Pro", "Zarn", "zarnmidipro", "xelomidiproforzarnmidipro", 0x2A, 20, 24, 8, 12, 4, 24,
-     4, 3, 10, 9, true, false, -1, 0x3000, 0x80000, 0x2800, 0x40000},
+    {"RilkMIDI WC",
+     "RilkMIDI-WC",
+     "Rilk",
+     "rilkmidiwc",
+     "obrimidiproforrilkmidiwc",
+     0x1F,
+     7,
+     8,
+     4,
+     4,
+     4,
+     16,
+     4,
+     -1,
+     -1,
+     -1,
+     false,
+     true,
+     4,
+     0x3000,
+     0x40000,
+     0x2800,
+     0x8000},
+    {"TavoMIDI Pro",
+     "TavoMIDI-Pro",
+     "Tavo",
+     "tavomidipro",
+     "obrimidiprofortavomidipro",
+     0x22,
+     3,
+     8,
+     2,
+     4,
+     4,
+     16,
+     4,
+     -1,
+     -1,
+     -1,
+     false,
+     true,
+     -1,
+     0x3000,
+     0x40000,
+     0x2800,
+     0x8000},
+    {"MoskMIDI Pro",
+     "MoskMIDI-Pro",
+     "Mosk",
+     "moskmidipro",
+     "obrimidiproformoskmidipro",
+     0x24,
+     8,
+     12,
+     4,
+     4,
+     4,
+     16,
+     4,
+     -1,
+     -1,
+     -1,
+     false,
+     false,
+     -1,
+     0x3000,
+     0,
+     0x2800,
+     0},
+    {"PelvMIDI Pro",
+     "PelvMIDI-Pro",
+     "Pelv",
+     "pelvmidipro",
+     "xelomidiproforpelvmidipro",
+     0x26,
+     14,
+     16,
+     8,
+     6,
+     4,
+     16,
+     4,
+     6,
+     0,
+     -1,
+     true,
+     false,
+     -1,
+     0x3000,
+     0x78000,
+     0x2800,
+     0x20000},
+    {"JuvoMIDI Pro",
+     "JuvoMIDI-Pro",
+     "Juvo",
+     "juvomidipro",
+     "xelomidiproforjuvomidipro",
+     0x28,
+     16,
+     24,
+     8,
+     8,
+     4,
+     24,
+     4,
+     -1,
+     -1,
+     -1,
+     false,
+     false,
+     -1,
+     0x3000,
+     0,
+     0x2800,
+     0},
+    {"ZarnMIDI Pro",
+     "ZarnMIDI-Pro",
+     "Zarn",
+     "zarnmidipro",
+     "xelomidiproforzarnmidipro",
+     0x2A,
+     20,
+     24,
+     8,
+     12,
+     4,
+     24,
+     4,
+     3,
+     10,
+     9,
+     true,
+     false,
+     -1,
+     0x3000,
+     0x80000,
+     0x2800,
+     0x40000},
 };
 } // namespace
 
@@ -27,9 +153,15 @@ const MainProductInfo* mainProduct(int productId)
     return isMainProduct(productId) ? &kProducts[productId - 1] : nullptr;
 }
 
-bool isMainProduct(int productId) { return productId >= 1 && productId <= kMaxMainProduct; }
+bool isMainProduct(int productId)
+{
+    return productId >= 1 && productId <= kMaxMainProduct;
+}
 
-bool isDeviceSideProduct(int productId) { return productId >= 7 && productId <= 12; }
+bool isDeviceSideProduct(int productId)
+{
+    return productId >= 7 && productId <= 12;
+}
 
 int mainProductOf(int productId)
 {
@@ -45,7 +177,7 @@ uint8_t productByteForId(int productId)
     if (isMainProduct(productId))
         return kProducts[productId - 1].productByte;
     if (isDeviceSideProduct(productId))
-        return (uint8_t) (2 * (productId - 6) + 31);
+        return (uint8_t)(2 * (productId - 6) + 31);
     return 0;
 }
 
@@ -61,9 +193,15 @@ int productIdForByte(int productByte)
     return 0;
 }
 
-bool isDeviceSideByte(int productByte) { return isDeviceSideProduct(productIdForByte(productByte)); }
+bool isDeviceSideByte(int productByte)
+{
+    return isDeviceSideProduct(productIdForByte(productByte));
+}
 
-bool isMainByte(int productByte) { return isMainProduct(productIdForByte(productByte)); }
+bool isMainByte(int productByte)
+{
+    return isMainProduct(productIdForByte(productByte));
+}
 
 FirmwareWindow firmwareWindow(int productId)
 {

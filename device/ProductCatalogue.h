@@ -11,25 +11,25 @@ constexpr int kMaxMainProduct = 6;
 
 struct MainProductInfo
 {
-    const char* displayName;     // "ZarnMIDI Pro"
-    const char* deviceSideName;  // "ZarnMIDI-Pro"
-    const char* shortName;       // "Zarn"
-    const char* catalogueKey;    // "zarnmidipro"
+    const char* displayName;    // "ZarnMIDI Pro"
+    const char* deviceSideName; // "ZarnMIDI-Pro"
+    const char* shortName;      // "Zarn"
+    const char* catalogueKey;   // "zarnmidipro"
     const char* deviceSideCatalogueKey;
     uint8_t productByte;
-    int nbMidi;     // non-USB MIDI ports per direction (virtual cables, LUMA Core slot, jacks)
-    int nbUsb;      // USB host slots per direction
-    int nbVirtual;  // USB-C device virtual cables
+    int nbMidi;    // non-USB MIDI ports per direction (virtual cables, LUMA Core slot, jacks)
+    int nbUsb;     // USB host slots per direction
+    int nbVirtual; // USB-C device virtual cables
     int nbPresets;
     int nbUserCurves;
-    int nbMappers;  // product 4 gains 8 more from firmware 4.45
+    int nbMappers; // product 4 gains 8 more from firmware 4.45
     int nbLfos;
-    int nbTrs;      // -1 = no TRS type selection
+    int nbTrs; // -1 = no TRS type selection
     int firstTrs;
-    int sync24Idx;  // -1 = no Sync-24 output
+    int sync24Idx; // -1 = no Sync-24 output
     bool hasPowerDown;
     bool singleButton;
-    int lumaCoreSlot;  // index of the LUMA Core port among the non-USB ports, -1 = none
+    int lumaCoreSlot; // index of the LUMA Core port among the non-USB ports, -1 = none
     uint32_t fwStart, fwEnd;
     uint32_t deviceSideFwStart, deviceSideFwEnd;
 };
@@ -56,7 +56,7 @@ bool isMainByte(int productByte);
 struct FirmwareWindow
 {
     uint32_t start = 0, end = 0;
-    int64_t size() const { return (int64_t) end - (int64_t) start; }
+    int64_t size() const { return (int64_t)end - (int64_t)start; }
 };
 FirmwareWindow firmwareWindow(int productId);
 } // namespace ProductCatalogue

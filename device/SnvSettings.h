@@ -12,10 +12,10 @@ constexpr int kMappers = 24;
 constexpr int kMapperWords = 6;
 constexpr int kUserCurves = 4;
 constexpr int kCurveWords = 32;
-constexpr int kPresetNameWords = 4;  // 16 characters, first in the top byte of word 0
+constexpr int kPresetNameWords = 4; // 16 characters, first in the top byte of word 0
 constexpr int kUsbDevPorts = 16;
 constexpr int kUsbReservations = 48;
-constexpr int kUsbProductNameWords = 6;  // 24 characters, packed like preset names
+constexpr int kUsbProductNameWords = 6; // 24 characters, packed like preset names
 // Router words carry one bit per output; outputs from 32 on cannot be routed.
 constexpr int kRoutableOutputs = 32;
 } // namespace SnvCapacity

@@ -30,10 +30,10 @@ struct Harness
         const uint8_t selector = data[0];
         mc->changeSelectedProduct(1 + selector % 6);
         mc->connected = 1;
-        mc->firmwareVersion = 0.505f + (float) (selector >> 3) * 0.2f;
+        mc->firmwareVersion = 0.505f + (float)(selector >> 3) * 0.2f;
         mc->deviceFirmwareVersion = 7.005f;
         for (int c = 0; c < kNumQueueRows; ++c)
-            mc->queueSettingIndex((uint8_t) c, data[1]);
+            mc->queueSettingIndex((uint8_t)c, data[1]);
 
         std::vector<uint8_t> frame{0xF0, 0x00, 0x21, 0x45, 0x0F};
         for (size_t i = 2; i < size && frame.size() < 4097; ++i)
@@ -82,11 +82,11 @@ int main(int argc, char** argv)
         const size_t length = 2 + rng() % (i % 50 == 0 ? 400 : 70);
         input.resize(length);
         for (auto& b : input)
-            b = (uint8_t) rng();
+            b = (uint8_t)rng();
         if (length > 4)
         {
-            input[3] = (uint8_t) (0x40 | (rng() % 6));  // answer bit and a type
-            input[4] = (uint8_t) (rng() % 16);          // kind or category
+            input[3] = (uint8_t)(0x40 | (rng() % 6)); // answer bit and a type
+            input[4] = (uint8_t)(rng() % 16);         // kind or category
         }
         LLVMFuzzerTestOneInput(input.data(), input.size());
     }

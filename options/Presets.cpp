@@ -145,7 +145,8 @@ void Presets::updatePresetOfConnectedDevice(int slot)
         return;
     mc->currentPreset = (uint8_t)slot;
     mc->snvSettings.presetSetting = (mc->snvSettings.presetSetting & ~0x1Fu) | (uint32_t)slot;
-    if (presetsAvailable(*mc) && mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PresetSetting) == Result::Ok)
+    if (presetsAvailable(*mc) &&
+        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PresetSetting) == Result::Ok)
         mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
 }
 

@@ -74,9 +74,10 @@ TEST_F(Catalogue, CapabilityTableForEveryId)
         EXPECT_EQ(mc->getProductIdForSelectedProduct(), c.productByte);
         EXPECT_EQ(mc->fwAppStart, c.fwStart);
         EXPECT_EQ(mc->fwAppEnd, c.fwEnd);
-        EXPECT_EQ(mc->fwAppSize, (int64_t) c.fwEnd - (int64_t) c.fwStart);
+        EXPECT_EQ(mc->fwAppSize, (int64_t)c.fwEnd - (int64_t)c.fwStart);
         EXPECT_EQ(mc->getLumaCoreMidiIndexForProduct(mc->selectedProduct, true), c.id == 1 ? 4 : -1);
-        EXPECT_EQ(mc->getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5(), c.id >= 1 && c.id <= 6 ? 2 * c.id + 31 : -1);
+        EXPECT_EQ(mc->getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5(),
+                  c.id >= 1 && c.id <= 6 ? 2 * c.id + 31 : -1);
     }
 }
 
@@ -117,7 +118,7 @@ TEST_F(Catalogue, ShortNamesAndReportGate)
 TEST_F(Catalogue, SwitchesBetweenControllers)
 {
     mc->changeSelectedProduct(7);
-    mc->switchQzToObriProduct();  // a device-side id stays as it is
+    mc->switchQzToObriProduct(); // a device-side id stays as it is
     EXPECT_EQ(mc->selectedProduct, 7);
     mc->switchObriToQzProduct();
     EXPECT_EQ(mc->selectedProduct, 1);
@@ -125,5 +126,5 @@ TEST_F(Catalogue, SwitchesBetweenControllers)
     mc->switchQzToObriProduct();
     EXPECT_EQ(mc->selectedProduct, 7);
     mc->changeSelectedProduct(255);
-    testing_support::pumpFor(600);  // the delayed identification queries find no output and send nothing
+    testing_support::pumpFor(600); // the delayed identification queries find no output and send nothing
 }

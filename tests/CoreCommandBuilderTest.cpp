@@ -9,7 +9,10 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-Bytes frameOf(const juce::MidiMessage& m) { return Bytes(m.getRawData(), m.getRawData() + m.getRawDataSize()); }
+Bytes frameOf(const juce::MidiMessage& m)
+{
+    return Bytes(m.getRawData(), m.getRawData() + m.getRawDataSize());
+}
 
 class CommandBuilder : public ::testing::Test
 {
@@ -30,7 +33,8 @@ protected:
         mc->resetMidiBuffers();
         mc->setMainComponent(nullptr);
     }
-    Bytes build(uint8_t type, uint8_t kind, int expectedResult = 0, const uint32_t* words = nullptr, uint8_t n = 0)
+    Bytes build(uint8_t type, uint8_t kind, int expectedResult = 0, const uint32_t* words = nullptr,
+                uint8_t n = 0)
     {
         EXPECT_EQ(mc->prepareMidiSysexWithCommandId(type, kind, words, n), expectedResult);
         return frameOf(mc->getOutgoingMessage());
@@ -58,7 +62,7 @@ TEST_F(CommandBuilder, FirmwareAddressAndRowCommands)
     const uint32_t address = 0x12345678;
     EXPECT_EQ(build(Firmware, 3, 0, &address, 1),
               (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x04, 0x03, 0x08, 0x67, 0x0A, 0x0D, 0x09,
-                     (uint8_t) ((4 + 3 + 0x08 + 0x67 + 0x0A + 0x0D + 0x09) & 0x7F), 0xF7}));
+                     (uint8_t)((4 + 3 + 0x08 + 0x67 + 0x0A + 0x0D + 0x09) & 0x7F), 0xF7}));
     // An empty row: 9 data bytes, the checksum covers type, kind and the count 0.
     const auto empty = build(Firmware, 4, 0, nullptr, 0);
     EXPECT_EQ(empty, (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x04, 0x04, 0x00, 0x08, 0xF7}));
@@ -71,19 +75,20 @@ TEST_F(CommandBuilder, FirmwareAddressAndRowCommands)
 
     mc->fwAddress = 0;
     build(Firmware, 1);
-    EXPECT_EQ(mc->fwAddress, 0x3000u);  // erase starts at the application start of product 2
+    EXPECT_EQ(mc->fwAddress, 0x3000u); // erase starts at the application start of product 2
 }
 
 TEST_F(CommandBuilder, ReadAndWriteTakeTheFirstQueuedEntry)
 {
     mc->queueSettingIndex(Router, 3);
     mc->queueSettingIndex(Router, 1);
-    EXPECT_EQ(build(Read, Router), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x02, 0x00, 0x01, 0x03, 0x06, 0xF7}));
+    EXPECT_EQ(build(Read, Router),
+              (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x02, 0x00, 0x01, 0x03, 0x06, 0xF7}));
 
     mc->snvSettings.router[0][3] = 0x12345678;
     EXPECT_EQ(build(Write, Router),
               (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x03, 0x00, 0x01, 0x03, 0x08, 0x67, 0x0A, 0x0D, 0x09,
-                     (uint8_t) ((3 + 0 + 1 + 3 + 0x08 + 0x67 + 0x0A + 0x0D + 0x09) & 0x7F), 0xF7}));
+                     (uint8_t)((3 + 0 + 1 + 3 + 0x08 + 0x67 + 0x0A + 0x0D + 0x09) & 0x7F), 0xF7}));
 
     // The payload comes from the current preset.
     mc->currentPreset = 2;
@@ -91,7 +96,7 @@ TEST_F(CommandBuilder, ReadAndWriteTakeTheFirstQueuedEntry)
     mc->queueSettingIndex(FilterChannels, 3);
     EXPECT_EQ(build(Write, FilterChannels),
               (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x03, 0x01, 0x01, 0x03, 0x01, 0x73, 0x55,
-                     (uint8_t) ((3 + 1 + 1 + 3 + 0x01 + 0x73 + 0x55) & 0x7F), 0xF7}));
+                     (uint8_t)((3 + 1 + 1 + 3 + 0x01 + 0x73 + 0x55) & 0x7F), 0xF7}));
 }
 
 TEST_F(CommandBuilder, DataLengthOfEveryWriteCategory)
@@ -100,12 +105,12 @@ TEST_F(CommandBuilder, DataLengthOfEveryWriteCategory)
     {
         uint8_t category;
         int dataLength;
-    } cases[] = {{Router, 15},       {FilterChannels, 13}, {FilterStatus, 15}, {Mapper, 40},  {PresetSetting, 15},
-                 {TrsType, 15},      {Sync24, 15},         {PresetNames, 30},  {UsbDevPorts, 20},
-                 {PowerDown, 15},    {UserCurves, 170},    {UsbProductName, 40}};
+    } cases[] = {{Router, 15},        {FilterChannels, 13}, {FilterStatus, 15}, {Mapper, 40},
+                 {PresetSetting, 15}, {TrsType, 15},        {Sync24, 15},       {PresetNames, 30},
+                 {UsbDevPorts, 20},   {PowerDown, 15},      {UserCurves, 170},  {UsbProductName, 40}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE((int) c.category);
+        SCOPED_TRACE((int)c.category);
         mc->queueSettingIndex(c.category, 0);
         ASSERT_EQ(mc->prepareMidiSysexWithCommandId(Write, c.category), 0);
         EXPECT_EQ(mc->getOutgoingMessage().getSysExDataSize(), c.dataLength);
@@ -121,7 +126,7 @@ TEST_F(CommandBuilder, ReservationValueFormFollowsFirmware)
     mc->firmwareVersion = 3.35f;
     const auto oneByte = build(Write, UsbPortReservation);
     EXPECT_EQ(mc->getOutgoingMessage().getSysExDataSize(), 16);
-    EXPECT_EQ(oneByte[15], 0x05);  // the value's low seven bits
+    EXPECT_EQ(oneByte[15], 0x05); // the value's low seven bits
     mc->firmwareVersion = 3.405f;
     build(Write, UsbPortReservation);
     EXPECT_EQ(mc->getOutgoingMessage().getSysExDataSize(), 18);
@@ -146,13 +151,13 @@ TEST_F(CommandBuilder, RefusalsAndEmptyQueues)
     build(Firmware, 5, Result::NoSuchCommand);
     build(Firmware, 8, Result::NoSuchCommand);
     build(5, 0, Result::NoSuchCommand);
-    EXPECT_EQ(frameOf(mc->getOutgoingMessage()), before);  // nothing new was built
+    EXPECT_EQ(frameOf(mc->getOutgoingMessage()), before); // nothing new was built
 
-    for (uint8_t c : {Router, FilterChannels, FilterStatus, Mapper, PresetNames, UsbDevPorts, UsbPortReservation,
-                      UserCurves, UsbProductName})
+    for (uint8_t c : {Router, FilterChannels, FilterStatus, Mapper, PresetNames, UsbDevPorts,
+                      UsbPortReservation, UserCurves, UsbProductName})
         build(Write, c, Result::NothingToSend);
     for (uint8_t c : {PresetSetting, TrsType, Sync24, PowerDown})
-        build(Write, c);  // always index 0, no queue needed
+        build(Write, c); // always index 0, no queue needed
 
     mc->queueSettingIndex(Router, 0);
     mc->connected = 0;
@@ -170,13 +175,15 @@ TEST_F(CommandBuilder, FirmwareGatesAtTheirThresholds)
         float main, device;
         int expected;
     } cases[] = {
-        {PresetNames, 2.75f, 7.0f, 0},      {PresetNames, 2.745f, 7.0f, 115},  {UserCurves, 3.85f, 7.0f, 0},
-        {UserCurves, 3.845f, 7.0f, 115},    {UsbProductName, 0.1f, 6.95f, 0},  {UsbProductName, 0.1f, 6.945f, 115},
+        {PresetNames, 2.75f, 7.0f, 0},       {PresetNames, 2.745f, 7.0f, 115},
+        {UserCurves, 3.85f, 7.0f, 0},        {UserCurves, 3.845f, 7.0f, 115},
+        {UsbProductName, 0.1f, 6.95f, 0},    {UsbProductName, 0.1f, 6.945f, 115},
         {UsbProductName, 0.095f, 7.0f, 115},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(juce::String((int) c.category) + " " + juce::String(c.main) + " " + juce::String(c.device));
+        SCOPED_TRACE(juce::String((int)c.category) + " " + juce::String(c.main) + " " +
+                     juce::String(c.device));
         mc->resetListOfSettingsAndInputsToReadWrite();
         mc->firmwareVersion = c.main;
         mc->deviceFirmwareVersion = c.device;
@@ -185,14 +192,14 @@ TEST_F(CommandBuilder, FirmwareGatesAtTheirThresholds)
     }
     mc->firmwareVersion = 4.005f;
     mc->deviceFirmwareVersion = 7.005f;
-    mc->changeSelectedProduct(8);  // only a main product has a USB name to address
+    mc->changeSelectedProduct(8); // only a main product has a USB name to address
     mc->queueSettingIndex(UsbProductName, 0);
     EXPECT_EQ(mc->prepareMidiSysexWithCommandId(Write, UsbProductName), Result::NothingToSend);
 }
 
 TEST_F(CommandBuilder, EntriesTheProductCannotHoldAreDropped)
 {
-    mc->queueSettingIndex(Router, 200);  // product 2 has 11 ports
+    mc->queueSettingIndex(Router, 200); // product 2 has 11 ports
     mc->queueSettingIndex(Router, 4);
     const auto frame = build(Read, Router);
     EXPECT_EQ(frame[9], 4);
@@ -210,7 +217,7 @@ TEST_F(CommandBuilder, LocksThePagesOfTheCategory)
     host.mainEnabled = true;
     mc->queueSettingIndex(UsbDevPorts, 0);
     build(Read, UsbDevPorts);
-    EXPECT_TRUE(host.mainEnabled);  // reading USB device ports locks nothing
+    EXPECT_TRUE(host.mainEnabled); // reading USB device ports locks nothing
     build(Write, UsbDevPorts);
     EXPECT_EQ(host.pages[PageId::Router].lastMode(), 0);
     EXPECT_FALSE(host.mainEnabled);

@@ -14,7 +14,7 @@ TEST(Encoding, WordGoldenVector)
 TEST(Encoding, SixteenBitAndByteGoldenVectors)
 {
     uint8_t out[3];
-    assignInt16ToBufferNibbles(out, 0xABCD);  // bits 0-1 = 1, bits 2-8 = 0x73, bits 9-15 = 0x55
+    assignInt16ToBufferNibbles(out, 0xABCD); // bits 0-1 = 1, bits 2-8 = 0x73, bits 9-15 = 0x55
     EXPECT_EQ(std::vector<uint8_t>(out, out + 3), (std::vector<uint8_t>{0x01, 0x73, 0x55}));
     assignByteToBufferNibbles(out, 0xA7);
     EXPECT_EQ(out[0], 0x07);
@@ -23,8 +23,8 @@ TEST(Encoding, SixteenBitAndByteGoldenVectors)
 
 TEST(Encoding, RoundTripsAtBitBoundariesStaySevenBit)
 {
-    for (uint32_t v : {0u, 0xFu, 0x10u, 0x7FFu, 0x800u, 0x3FFFFu, 0x40000u, 0x1FFFFFFu, 0x2000000u, 0x80000000u,
-                       0xFFFFFFFFu})
+    for (uint32_t v : {0u, 0xFu, 0x10u, 0x7FFu, 0x800u, 0x3FFFFu, 0x40000u, 0x1FFFFFFu, 0x2000000u,
+                       0x80000000u, 0xFFFFFFFFu})
     {
         uint8_t out[5];
         assignWordToBufferNibbles(out, v);
@@ -35,7 +35,7 @@ TEST(Encoding, RoundTripsAtBitBoundariesStaySevenBit)
     for (uint32_t v : {0u, 3u, 4u, 0x1FFu, 0x200u, 0x7FFFu, 0x8000u, 0xFFFFu})
     {
         uint8_t out[3];
-        assignInt16ToBufferNibbles(out, (uint16_t) v);
+        assignInt16ToBufferNibbles(out, (uint16_t)v);
         for (auto b : out)
             EXPECT_LT(b, 0x80);
         EXPECT_EQ(int16FromBufferNibbles(out), v);
@@ -43,7 +43,7 @@ TEST(Encoding, RoundTripsAtBitBoundariesStaySevenBit)
     for (int v = 0; v < 256; ++v)
     {
         uint8_t out[2];
-        assignByteToBufferNibbles(out, (uint8_t) v);
+        assignByteToBufferNibbles(out, (uint8_t)v);
         EXPECT_EQ(byteFromBufferNibbles(out), v);
     }
 }

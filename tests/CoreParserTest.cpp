@@ -17,9 +17,9 @@ using Bytes = std::vector<uint8_t>;
 // An answer frame written out from the answer layout: header, type | 0x40, kind, body, checksum.
 Bytes answer(uint8_t productByte, uint8_t type, uint8_t kind, Bytes body)
 {
-    Bytes f{0xF0, 0x00, 0x21, 0x45, 0x0F, productByte, (uint8_t) (0x40 | type), kind};
+    Bytes f{0xF0, 0x00, 0x21, 0x45, 0x0F, productByte, (uint8_t)(0x40 | type), kind};
     f.insert(f.end(), body.begin(), body.end());
-    f.push_back(SysexEncoding::checksum(f.data(), 6, (int) f.size()));
+    f.push_back(SysexEncoding::checksum(f.data(), 6, (int)f.size()));
     f.push_back(0xF7);
     return f;
 }
@@ -39,13 +39,15 @@ Bytes cat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-Bytes identification(uint8_t productByte, int major, int minor, uint8_t reportedByte, uint32_t s0 = 0x01234567,
-                     uint32_t s1 = 0x89ABCDEF, uint32_t s2 = 0x0000002A)
+Bytes identification(uint8_t productByte, int major, int minor, uint8_t reportedByte,
+                     uint32_t s0 = 0x01234567, uint32_t s1 = 0x89ABCDEF, uint32_t s2 = 0x0000002A)
 {
     return answer(productByte, Query, 0,
-                  cat({{0x00, (uint8_t) minor, (uint8_t) major, (uint8_t) (reportedByte & 0x0F),
-                        (uint8_t) (reportedByte >> 4)},
-                       word(s0), word(s1), word(s2)}));
+                  cat({{0x00, (uint8_t)minor, (uint8_t)major, (uint8_t)(reportedByte & 0x0F),
+                        (uint8_t)(reportedByte >> 4)},
+                       word(s0),
+                       word(s1),
+                       word(s2)}));
 }
 
 class Parser : public ::testing::Test
@@ -78,7 +80,8 @@ protected:
         const auto sentBefore = backend->sent.size();
         const auto finishedBefore = host.finishedCodes.size();
         backend->inject(frame);
-        pumpUntil([&] { return backend->sent.size() > sentBefore || host.finishedCodes.size() > finishedBefore; },
+        pumpUntil([&]
+                  { return backend->sent.size() > sentBefore || host.finishedCodes.size() > finishedBefore; },
                   50);
     }
 
@@ -116,23 +119,24 @@ TEST_F(Parser, DeviceSideIdentificationStoresVersionsSerialAndWaitsForTheFirmwar
     EXPECT_EQ(mc->serialNumber, "0123456789ABCDEF0000002A");
     EXPECT_EQ(mc->deviceName, "ZarnMIDI-Pro");
     ASSERT_FALSE(host.infos.isEmpty());
-    EXPECT_EQ(host.infos[host.infos.size() - 1], "ZarnMIDI-Pro\nDevice Firmware: V7.1\nSerial: 0123456789ABCDEF0000002A");
+    EXPECT_EQ(host.infos[host.infos.size() - 1],
+              "ZarnMIDI-Pro\nDevice Firmware: V7.1\nSerial: 0123456789ABCDEF0000002A");
     EXPECT_TRUE(host.statuses.contains("Waiting for firmware check..."));
     ASSERT_EQ(host.catalogueChecks.size(), 1u);
     EXPECT_EQ(host.catalogueChecks[0].mode, 1);
     EXPECT_EQ(host.catalogueChecks[0].product, 12);
-    EXPECT_TRUE(backend->sent.empty());  // nothing is read from a device-side controller
+    EXPECT_TRUE(backend->sent.empty()); // nothing is read from a device-side controller
 }
 
 TEST_F(Parser, MainIdentificationStartsTheFullRead)
 {
     mc->deviceFirmwareText = "7.1";
-    deliver(identification(0x22, 3, 8, 0xFF));  // 0xFF keeps the selected product
+    deliver(identification(0x22, 3, 8, 0xFF)); // 0xFF keeps the selected product
     EXPECT_EQ(mc->selectedProduct, 255);
     mc->changeSelectedProduct(2);
     deliver(identification(0x22, 3, 8, 0x22));
     EXPECT_FLOAT_EQ(mc->firmwareVersion, 3.805f);
-    EXPECT_EQ(mc->deviceFirmwareText, "7.1");  // a main controller does not touch the device-side version
+    EXPECT_EQ(mc->deviceFirmwareText, "7.1"); // a main controller does not touch the device-side version
     EXPECT_EQ(host.infos[host.infos.size() - 1],
               "TavoMIDI Pro\nDevice Firmware: V7.1\nHost Firmware: V3.8\nSerial: 0123456789ABCDEF0000002A");
     const auto sent = lastSent();
@@ -147,8 +151,9 @@ TEST_F(Parser, OldFirmwareBlocksReading)
     deliver(identification(0x22, 0, 5, 0x22));
     pumpFor(20);
     EXPECT_TRUE(host.statuses.contains("Firmware must be updated"));
-    EXPECT_TRUE(host.alerts.contains("I:This software version is not compatible with the connected product firmware"
-                                     "\n\nFirmware must be updated"));
+    EXPECT_TRUE(
+        host.alerts.contains("I:This software version is not compatible with the connected product firmware"
+                             "\n\nFirmware must be updated"));
     EXPECT_TRUE(backend->sent.empty());
 }
 
@@ -184,7 +189,7 @@ TEST_F(Parser, ProductOneAsksForTheLumaCoreBeforeReading)
 
 TEST_F(Parser, RejectedAnswersEndTheExchangeAndChangeNothing)
 {
-    connectMain(2, 3.305f);  // 8 USB + 3 MIDI ports
+    connectMain(2, 3.305f); // 8 USB + 3 MIDI ports
     mc->queueSettingIndex(Router, 0);
     mc->snvSettings.router[0][0] = 0x55;
 
@@ -193,13 +198,14 @@ TEST_F(Parser, RejectedAnswersEndTheExchangeAndChangeNothing)
         Bytes frame;
         int code;
     } cases[] = {
-        {answer(0x22, Read, Router, cat({{0x01, 11}, word(1)})), 124},              // index = USB + MIDI ports
-        {answer(0x22, Read, Router, cat({{0x02, 0}, word(1)})), 124},               // wrong count
-        {answer(0x22, Read, Router, cat({{0x01, 0}, word(1), {0x00}})), 125},        // one byte too long
-        {answer(0x22, Read, UsbPortReservation, cat({{0x02, 0}, word(1), {0, 0, 0}})), 125},  // 16-bit form at 3.3
+        {answer(0x22, Read, Router, cat({{0x01, 11}, word(1)})), 124},        // index = USB + MIDI ports
+        {answer(0x22, Read, Router, cat({{0x02, 0}, word(1)})), 124},         // wrong count
+        {answer(0x22, Read, Router, cat({{0x01, 0}, word(1), {0x00}})), 125}, // one byte too long
+        {answer(0x22, Read, UsbPortReservation, cat({{0x02, 0}, word(1), {0, 0, 0}})),
+         125}, // 16-bit form at 3.3
         {answer(0x22, Read, Lfo, {0x01, 0x00}), 127},
         {answer(0x22, Query, 5, {}), 127},
-        {answer(0x22, Write, Mapper, {0x06, 16}), 124},  // product 2 has 16 mappers
+        {answer(0x22, Write, Mapper, {0x06, 16}), 124}, // product 2 has 16 mappers
     };
     for (const auto& c : cases)
     {
@@ -212,7 +218,7 @@ TEST_F(Parser, RejectedAnswersEndTheExchangeAndChangeNothing)
     deliver(bad);
     EXPECT_EQ(host.finishedCodes.back(), 126);
     EXPECT_EQ(mc->snvSettings.router[0][0], 0x55u);
-    EXPECT_FALSE(mc->isAnswerTimerRunning());  // no time-out reports the failure a second time
+    EXPECT_FALSE(mc->isAnswerTimerRunning()); // no time-out reports the failure a second time
 }
 
 TEST_F(Parser, RouterIndexBoundShowsOnTheStatusLineThroughTheHost)
@@ -241,7 +247,7 @@ TEST_F(Parser, ReadAnswersFillTheCurrentPresetAndChainToTheNextEntry)
 
     deliver(answer(0x2A, Read, FilterStatus, cat({{0x01, 87}, word(0x1234)})));
     EXPECT_EQ(mc->snvSettings.filterStatus[3][87], 0x1234u);
-    EXPECT_EQ(mc->snvSettings.filterStatus[4][0], 0u);  // the highest direction stays inside its preset
+    EXPECT_EQ(mc->snvSettings.filterStatus[4][0], 0u); // the highest direction stays inside its preset
     // The read is complete: the product is asked to start reporting, once.
     EXPECT_EQ(lastSent(), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x00, 0x06, 0x06, 0xF7}));
     EXPECT_TRUE(mc->startReportsSent);
@@ -258,7 +264,7 @@ TEST_F(Parser, PresetSettingWithBit31ReReadsTheWholeImage)
     EXPECT_FALSE(mc->presetChanged);
     const auto sent = lastSent();
     EXPECT_EQ(sent[6], Read);
-    EXPECT_EQ(sent[7], PresetSetting);  // the whole read starts again
+    EXPECT_EQ(sent[7], PresetSetting); // the whole read starts again
     EXPECT_EQ(mc->getNextInputIndexToReadWriteForSetting(Router), 0);
 
     // A preset number the product cannot have is refused.
@@ -277,7 +283,7 @@ TEST_F(Parser, DescriptorTextsAndBytes)
     Bytes body{0x18, 0x00};
     for (int i = 0; i < 12; ++i)
     {
-        body.push_back((uint8_t) (i & 0x0F));
+        body.push_back((uint8_t)(i & 0x0F));
         body.push_back(0x01);
     }
     deliver(answer(0x2A, Query, 3, body));
@@ -288,11 +294,15 @@ TEST_F(Parser, DescriptorTextsAndBytes)
 TEST_F(Parser, DeviceReportLayoutsAndBounds)
 {
     connectMain(6, 3.405f);
-    Bytes d = cat({word(7), {0x03, 0x00, 0x01, 0x00, 0x04, 0x00}, {0x02, 0x00, 0x01, 0x00},
-                   {0x02, 0x00, 0x01, 0x00}, {0x01, 0x01}, {0x00, 0x04, 0x00, 0x04}});
+    Bytes d = cat({word(7),
+                   {0x03, 0x00, 0x01, 0x00, 0x04, 0x00},
+                   {0x02, 0x00, 0x01, 0x00},
+                   {0x02, 0x00, 0x01, 0x00},
+                   {0x01, 0x01},
+                   {0x00, 0x04, 0x00, 0x04}});
     const char* name = "KeyStation";
     for (int i = 0; i < 16; ++i)
-        d.push_back(i < 10 ? (uint8_t) name[i] : 0);
+        d.push_back(i < 10 ? (uint8_t)name[i] : 0);
     d = cat({d, word(0x0A1B2C3D)});
     ASSERT_EQ(d.size(), 46u);
     deliver(answer(0x2A, Query, 2, cat({{0x00, 5}, d})));
@@ -312,12 +322,12 @@ TEST_F(Parser, DeviceReportLayoutsAndBounds)
     EXPECT_STREQ(r.name, "KeyStation");
     EXPECT_EQ(r.vidPid, 0x0A1B2C3Du);
 
-    deliver(answer(0x2A, Query, 2, cat({{0x00, 5}, word(0xFFFFFFFF)})));  // the slot empties
+    deliver(answer(0x2A, Query, 2, cat({{0x00, 5}, word(0xFFFFFFFF)}))); // the slot empties
     EXPECT_FALSE(mc->isUsbDevAtUsbIdxConnected(5));
 
-    deliver(answer(0x2A, Query, 2, cat({{0x00, 48}, word(0xFFFFFFFF)})));  // 2 x 24 host slots
+    deliver(answer(0x2A, Query, 2, cat({{0x00, 48}, word(0xFFFFFFFF)}))); // 2 x 24 host slots
     EXPECT_EQ(host.finishedCodes.back(), 124);
-    deliver(answer(0x2A, Query, 2, cat({{0x00, 5}, Bytes(41, 0)})));  // the 2.85 length at 3.4
+    deliver(answer(0x2A, Query, 2, cat({{0x00, 5}, Bytes(41, 0)}))); // the 2.85 length at 3.4
     EXPECT_EQ(host.finishedCodes.back(), 125);
 }
 
@@ -348,13 +358,13 @@ TEST_F(Parser, AFullReceiveRingDropsNewFramesInsteadOfOverwriting)
 {
     connectMain(6, 4.005f);
     for (int i = 0; i < 44; ++i)
-        mc->queueSettingIndex(Router, (uint8_t) i);
+        mc->queueSettingIndex(Router, (uint8_t)i);
     // 65 answers arrive before the message thread runs: the 65th finds no free slot.
     for (int i = 0; i < 65; ++i)
-        backend->inject(answer(0x2A, Read, Router, cat({{0x01, (uint8_t) (i % 44)}, word((uint32_t) i + 1)})));
+        backend->inject(answer(0x2A, Read, Router, cat({{0x01, (uint8_t)(i % 44)}, word((uint32_t)i + 1)})));
     EXPECT_EQ(mc->getDroppedFrameCount(), 1);
     pumpFor(100);
-    EXPECT_EQ(mc->snvSettings.router[0][0], 45u);  // slot 0 kept the 45th frame
+    EXPECT_EQ(mc->snvSettings.router[0][0], 45u); // slot 0 kept the 45th frame
     EXPECT_TRUE(host.statuses.contains("Receive buffer full: a message from the device was lost"));
 }
 
@@ -364,7 +374,7 @@ TEST_F(Parser, TimeOutIsReportedOnceAndTheNextReadStartsClean)
     mc->readAllWholeSettingsFromConnectedDevice();
     EXPECT_TRUE(mc->isAnswerTimerRunning());
     mc->answerTimerExpired();
-    mc->answerTimerExpired();  // a second expiry finds nothing waiting
+    mc->answerTimerExpired(); // a second expiry finds nothing waiting
     pumpFor(20);
     EXPECT_EQ(host.alerts.size(), 1);
     EXPECT_EQ(host.alerts[0], "I:Sysex Timeout\nNo answer received from the connected device");

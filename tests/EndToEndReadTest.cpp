@@ -187,7 +187,7 @@ TEST_P(FullRead, ImageEqualsTheProductsStorageAndOnlyTheGatedCategoriesAreRead)
     ASSERT_TRUE(rig.connectDirectly(c.product + 6, product.getPortNames()[0]));
     ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
     EXPECT_EQ(rig.mc->selectedProduct, c.product);
-    ASSERT_TRUE(product.waitUntilIdle(2000));  // StartReports has reached the product
+    ASSERT_TRUE(product.waitUntilIdle(2000)); // StartReports has reached the product
 
     EXPECT_EQ(readsByCategory(product), expectedReads(c));
     EXPECT_EQ(product.countCommands(System, SystemKind::StartReports), 1);

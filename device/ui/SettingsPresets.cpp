@@ -30,7 +30,8 @@ void SettingsPresets::initDefault(bool writeToDevice)
     mc->initDefaultPresetSettings();
     updateUiFromPresetSetting();
     if (writeToDevice && (double)mc->firmwareVersion >= 1.05 && mc->selectedProduct != 13 &&
-        mc->selectedProduct != 255 && mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PresetSetting) == Result::Ok)
+        mc->selectedProduct != 255 &&
+        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PresetSetting) == Result::Ok)
         mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
 }
 

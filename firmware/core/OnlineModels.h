@@ -37,4 +37,3 @@ enum AsyncMessageCallBackCode
     FirmwareFileReceived = 1,
     AppVersionReceived = 2,
 };
-

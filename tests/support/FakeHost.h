@@ -39,7 +39,8 @@ public:
         catalogueChecks.push_back({mode, product, kind});
     }
     void postAttachedDevicesToOrvServer() override { ++devicePosts; }
-    void showAlert(bool warning, const juce::String&, const juce::String& text, std::function<void()> onClosed) override
+    void showAlert(bool warning, const juce::String&, const juce::String& text,
+                   std::function<void()> onClosed) override
     {
         alerts.add((warning ? "W:" : "I:") + text);
         if (onClosed)
@@ -66,8 +67,14 @@ public:
 class RecordingPortBackend : public MidiPortBackend
 {
 public:
-    juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return {juce::MidiDeviceInfo("Test In", "test-in")}; }
-    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { return {juce::MidiDeviceInfo("Test Out", "test-out")}; }
+    juce::Array<juce::MidiDeviceInfo> getInputDevices() override
+    {
+        return {juce::MidiDeviceInfo("Test In", "test-in")};
+    }
+    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override
+    {
+        return {juce::MidiDeviceInfo("Test Out", "test-out")};
+    }
 
     std::unique_ptr<MidiInputPort> openInput(const juce::String& id, MidiPortCallback* cb) override
     {
@@ -103,7 +110,7 @@ public:
     // Delivers a whole frame (F0 ... F7) as if it came from the input with this identifier.
     void inject(const std::vector<uint8_t>& frame, const juce::String& fromInput = "test-in")
     {
-        callback->portMessageReceived(fromInput, juce::MidiMessage(frame.data(), (int) frame.size()));
+        callback->portMessageReceived(fromInput, juce::MidiMessage(frame.data(), (int)frame.size()));
     }
 
     std::vector<std::vector<uint8_t>> sentFrames() const

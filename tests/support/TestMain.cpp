@@ -7,7 +7,10 @@ namespace
 {
 // On a bare X server (no window manager) desktop windows provoke X errors that JUCE tolerates
 // only in a standalone application, so every test program presents itself as one, like the tool.
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
+juce::JUCEApplicationBase* noApplication()
+{
+    return nullptr;
+}
 } // namespace
 
 int main(int argc, char** argv)
