@@ -201,6 +201,7 @@ private:
     int parseDescriptorBytes(int kind, int slotIndex);
     int parseDescriptorText(int kind, int slotIndex);
     int validateFrameEnd(int slotIndex, int f7Position) const;
+    bool answersCommandInFlight(int slotIndex) const;
     int slotLength(int slotIndex) const;
     void setPagesMode(std::initializer_list<PageId> pages, int mode);
     void createPageUi(PageId page);

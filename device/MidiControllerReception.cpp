@@ -93,11 +93,23 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
         return;
     }
 
-    cancelSysexExchange();
+    // Only the answer to the command in flight disarms its time-out: a report the product sends
+    // on its own in the meantime must not hide a lost answer.
+    if (answersCommandInFlight(slotIndex))
+        cancelSysexExchange();
     if (r == Result::NothingToSend)
         return;
     if (t != 0xFF && k != 0xFF && prepareMidiSysexWithCommandId(t, k) == Result::Ok)
         sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
+}
+
+bool MidiController::answersCommandInFlight(int slotIndex) const
+{
+    const int type = rxBuffers[slotIndex][6] & 0x0F;
+    const int kind = rxBuffers[slotIndex][7];
+    if (type == Firmware && lastCommandType == Firmware)
+        return true;  // the bootloader may answer any step with its failure kind
+    return type == lastCommandType && kind == lastCommandKind;
 }
 
 uint32_t MidiController::getWordFromRxBufferNibbles(int position, uint8_t& checksum, int slotIndex) const

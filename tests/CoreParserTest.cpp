@@ -386,3 +386,20 @@ TEST_F(Parser, TimeOutIsReportedOnceAndTheNextReadStartsClean)
     EXPECT_EQ(sent[7], PresetSetting);
     EXPECT_EQ(mc->getNextInputIndexToReadWriteForSetting(Router), 0);
 }
+
+TEST_F(Parser, AReportArrivingWhileAnAnswerIsAwaitedKeepsTheTimeOutArmed)
+{
+    connectMain(6, 4.005f);
+    mc->queueSettingIndex(Router, 0);
+    ASSERT_EQ(mc->prepareMidiSysexWithCommandId(Read, Router), 0);
+    mc->sendMidiDataWithTimeOutAsync(4.0f);
+
+    deliver(answer(0x2A, Query, 2, cat({{0x00, 3}, word(0xFFFFFFFF)}))); // an empty host slot
+    pumpFor(20);
+    EXPECT_TRUE(mc->isAnswerTimerRunning());
+    EXPECT_EQ(mc->waitingAnswer, 1);
+
+    deliver(answer(0x2A, Read, Router, cat({{0x01, 0}, word(5)})));
+    EXPECT_EQ(lastSent()[7], SystemKind::StartReports); // the read went on to its end
+    EXPECT_EQ(mc->snvSettings.router[0][0], 5u);
+}

@@ -3,6 +3,7 @@
 #include "device/ui/Settings.h"
 #include "ports/RouterMidi.h"
 #include "processors/Filter.h"
+#include "device/FactoryDefaults.h"
 #include "support/EndToEndRig.h"
 
 using namespace SettingCategory;
@@ -157,4 +158,44 @@ TEST(EndToEndConnection, TwoProductsAreListedAndABootloaderIsChosenFirst)
     second.restartIntoBootloader(false);
     ASSERT_TRUE(pumpUntil([&] { return rig.main->connectionState == 13; }, 10000)) << rig.status();
     EXPECT_EQ(rig.status(), "ORV VoRERO Bootloader found");
+}
+
+TEST(EndToEndConnection, ResetButtonRestoresFactoryDefaultsOnTheProduct)
+{
+    EndToEndRig rig(false);
+    auto& product = rig.addProduct(zarn());
+    product.setStorage(EndToEndRig::randomStorage(7));
+    startAndConnect(rig);
+    ASSERT_TRUE(rig.waitForFullRead());
+
+    auto* reset = dynamic_cast<juce::Button*>(rig.main->findChildWithID("buttonReset"));
+    ASSERT_NE(reset, nullptr);
+    reset->triggerClick();
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return product.countCommands(System, SystemKind::FactoryReset) == 1 && rig.mc->waitingAnswer == 0;
+        }));
+    ASSERT_TRUE(product.waitUntilIdle());
+    SnvSettings defaults;
+    FactoryDefaults::applyAll(defaults, 6, product.getConfig().mainFirmware.value());
+    const auto stored = product.getStorage();
+    EXPECT_EQ(std::memcmp(stored.router, defaults.router, sizeof(defaults.router)), 0);
+    EXPECT_EQ(std::memcmp(stored.mapper, defaults.mapper, sizeof(defaults.mapper)), 0);
+    EXPECT_TRUE(rig.alerts.isEmpty()) << rig.alerts.joinIntoString("|");
+    EXPECT_FALSE(rig.status().startsWith("Error"));
+}
+
+TEST(EndToEndConnection, ASettingsResetReportedByTheProductResetsTheImage)
+{
+    EndToEndRig rig(false);
+    auto& product = rig.addProduct(zarn());
+    product.setStorage(EndToEndRig::randomStorage(8));
+    startAndConnect(rig);
+    ASSERT_TRUE(rig.waitForFullRead());
+    const int cp = rig.mc->currentPreset;
+    ASSERT_NE(rig.mc->snvSettings.filterStatus[cp][0], 0u);
+
+    ASSERT_TRUE(product.resetSettingsOnProduct());
+    EXPECT_TRUE(pumpUntil([&] { return rig.mc->snvSettings.filterStatus[cp][0] == 0; }));
+    EXPECT_FALSE(rig.status().startsWith("Error"));
 }
