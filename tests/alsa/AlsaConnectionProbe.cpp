@@ -17,6 +17,7 @@
 #include <csignal>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sys/types.h>
 
 #include "app/MainComponent.h"
@@ -82,7 +83,19 @@ juce::Component* findById(juce::Component& root, const juce::String& id)
     return nullptr;
 }
 
-// The real main component with no network (the web service addresses point at a closed port)
+// The real main component, counting the host slots the product has reported.
+class ObservedMainComponent : public MainComponent
+{
+public:
+    void usbHostSlotReported(int usbIdx) override
+    {
+        MainComponent::usbHostSlotReported(usbIdx);
+        reportedSlots.insert(usbIdx);
+    }
+    std::set<int> reportedSlots;
+};
+
+// The main component with no network (the web service addresses point at a closed port)
 // and message boxes recorded instead of shown.
 struct Tool
 {
@@ -90,7 +103,7 @@ struct Tool
     {
         mc = MidiController::getInstance();
         mc->endpoints = {"http://127.0.0.1:9", "http://127.0.0.1:9", "http://127.0.0.1:9"};
-        main = std::make_unique<MainComponent>();
+        main = std::make_unique<ObservedMainComponent>();
         main->alertInterceptor = [this](bool warning, juce::String, juce::String text)
         { alerts.add((warning ? "W:" : "I:") + text); };
         main->optionBoxInterceptor = [this](juce::String title, juce::String, juce::String, juce::String,
@@ -113,7 +126,7 @@ struct Tool
     juce::String info() { return main->getInfoLabel().getText(); }
     bool idle() { return mc->waitingAnswer == 0 && mc->getNextSettingIndexToReadWrite() == kQueueEmpty; }
 
-    std::unique_ptr<MainComponent> main;
+    std::unique_ptr<ObservedMainComponent> main;
     MidiController* mc = nullptr;
     juce::StringArray alerts, offers;
 };
@@ -295,7 +308,9 @@ void checkDescriptorDump(Checks& checks, Tool& t)
         },
         kStepDeadlineMs);
     const auto text = dump->getDumpText();
-    checks.check(complete, "descriptor dump received" + elapsedSince(start), text);
+    checks.check(complete, "descriptor dump received" + elapsedSince(start),
+                 "status \"" + t.status() + "\", frames lost in the receive ring " +
+                     juce::String(t.mc->getDroppedFrameCount()) + ", dump text: " + text);
     checks.check(text.startsWith("Software: 8.6\n\nProduct: ZarnMIDI Pro\n\nFirmware (Device): V7.0\n"
                                  "Firmware (Host): V4.5\n\nWaiting data from device...\n"),
                  "descriptor dump header", text);
@@ -338,7 +353,15 @@ int runConnect(int pid, const juce::File& reportFile)
                  "preset " + juce::String(mc.currentPreset) + ", differs in " + diffs.joinIntoString(", "));
     checks.check(t.alerts.isEmpty(), "no message box while connecting", t.alerts.joinIntoString(" | "));
 
+    // After StartReports the product reports each host slot. A user starts a dump later; starting
+    // it inside that burst could overrun the tool's receive ring on this slow machine.
+    const int slots = 2 * ProductCatalogue::mainProduct(kProduct)->nbUsb;
+    checks.check(pumpUntil([&] { return (int)t.main->reportedSlots.size() == slots; }, kStepDeadlineMs),
+                 "every host slot reported after StartReports",
+                 juce::String(t.main->reportedSlots.size()) + " of " + juce::String(slots));
     checkDescriptorDump(checks, t);
+    checks.check(mc.getDroppedFrameCount() == 0, "no frame lost in the receive ring",
+                 juce::String(mc.getDroppedFrameCount()) + " lost");
 
     // The simulator stops: its ports vanish and the scan must notice.
     const auto stopAt = juce::Time::getMillisecondCounter();
