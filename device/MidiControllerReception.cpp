@@ -72,6 +72,13 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
         return;
     }
 
+    // Only the answer to the command in flight disarms its time-out: a report the product sends
+    // on its own in the meantime must not hide a lost answer. It is disarmed before parsing,
+    // because parsing may already send the next command (the next firmware step, the full read
+    // after identification) and arm the time-out for that one.
+    if (answersCommandInFlight(slotIndex))
+        cancelSysexExchange();
+
     uint8_t t = 0xFF, k = 0xFF;
     const int r = parseOrvSysex(t, k, slotIndex);
     {
@@ -93,10 +100,6 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
         return;
     }
 
-    // Only the answer to the command in flight disarms its time-out: a report the product sends
-    // on its own in the meantime must not hide a lost answer.
-    if (answersCommandInFlight(slotIndex))
-        cancelSysexExchange();
     if (r == Result::NothingToSend)
         return;
     if (t != 0xFF && k != 0xFF && prepareMidiSysexWithCommandId(t, k) == Result::Ok)
@@ -108,7 +111,7 @@ bool MidiController::answersCommandInFlight(int slotIndex) const
     const int type = rxBuffers[slotIndex][6] & 0x0F;
     const int kind = rxBuffers[slotIndex][7];
     if (type == Firmware && lastCommandType == Firmware)
-        return true;  // the bootloader may answer any step with its failure kind
+        return true; // the bootloader may answer any step with its failure kind
     return type == lastCommandType && kind == lastCommandKind;
 }
 

@@ -18,7 +18,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes answer(uint8_t productByte, uint8_t type, uint8_t kind, Bytes body)
 {
     Bytes f{0xF0, 0x00, 0x21, 0x45, 0x0F, productByte, (uint8_t)(0x40 | type), kind};
-    f.insert(f.end(), body.begin(), body.end());
+    for (auto b : body)  // (vector::insert here trips a false -Warray-bounds in g++ 12)
+        f.push_back(b);
     f.push_back(SysexEncoding::checksum(f.data(), 6, (int)f.size()));
     f.push_back(0xF7);
     return f;
@@ -402,4 +403,26 @@ TEST_F(Parser, AReportArrivingWhileAnAnswerIsAwaitedKeepsTheTimeOutArmed)
     deliver(answer(0x2A, Read, Router, cat({{0x01, 0}, word(5)})));
     EXPECT_EQ(lastSent()[7], SystemKind::StartReports); // the read went on to its end
     EXPECT_EQ(mc->snvSettings.router[0][0], 5u);
+}
+
+TEST_F(Parser, CommandsSentWhileParsingKeepTheirTimeOut)
+{
+    // The identification answer starts the full read from inside the parser.
+    mc->changeSelectedProduct(2);
+    mc->getConnectedDeviceTypeAndSerial();
+    deliver(identification(0x22, 4, 1, 0x22));
+    EXPECT_EQ(lastSent()[7], PresetSetting);
+    EXPECT_TRUE(mc->isAnswerTimerRunning());
+    EXPECT_EQ(mc->waitingAnswer, 1);
+
+    // A firmware step's answer sends the next step from inside the parser too.
+    mc->cancelSysexExchange();
+    mc->fwSize = 1024;
+    mc->fwUpgradeState = 0;
+    mc->startContinueFwUpgrade();
+    deliver(answer(0x00, Firmware, FirmwareKind::Start, {0x00}));
+    EXPECT_EQ(lastSent()[7], FirmwareKind::Erase);
+    EXPECT_TRUE(mc->isAnswerTimerRunning());
+    mc->fwUpgradeState = 0;
+    mc->fwSize = 0;
 }
