@@ -17,6 +17,13 @@ started=$(date +%s)
 if [ -z "$(ls /lib/modules 2>/dev/null)" ]; then
     bash "$run" --timeout 300 true >/dev/null 2>&1 || true
 fi
+# A machine that cannot start the virtual machine at all (no emulator, no kernel package to be
+# had) cannot run this check: say so and skip, rather than report a fault of the program.
+if ! boot=$(bash "$run" --timeout 300 true 2>&1); then
+    echo "$boot" | tail -n 20
+    echo "SKIP: the ALSA virtual machine could not start on this machine"
+    exit 77
+fi
 # The guest command is sourced: it must not call exit, so the script's status is the result.
 bash "$run" --timeout 900 "bash '$guest' '$sim' '$probe' '$connection'"
 rc=$?
