@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr int kNone = 255;
-constexpr int kBootloader = 13;
+using ProductCatalogue::kBootloader;
+using ProductCatalogue::kNone;
 } // namespace
 
 void MainComponent::startTimerAutoDetectMidiDevice()

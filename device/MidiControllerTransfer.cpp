@@ -1,4 +1,5 @@
 #include "device/MidiController.h"
+#include "device/FactoryDefaults.h"
 #include <cstring>
 
 using namespace ProductCatalogue;
@@ -215,17 +216,9 @@ void MidiController::initDefaultSettings(bool flag, bool flag2)
 
 void MidiController::initDefaultPresetSettings()
 {
-    snvSettings.presetSetting = 0x4300;
+    snvSettings.presetSetting = FactoryDefaults::kPresetSetting;
     currentPreset = 0;
-    const int n = getNbPresetsSettingssOfConnectedDevice();
-    for (int slot = 0; slot < n && slot < SnvCapacity::kPresets; ++slot)
-    {
-        auto* words = snvSettings.presetNames[slot];
-        std::fill(words, words + SnvCapacity::kPresetNameWords, 0u);
-        const juce::String name = "Preset " + juce::String(slot + 1);
-        for (int c = 0; c < juce::jmin(16, name.length()); ++c)
-            words[c / 4] |= (uint32_t)(name[c] & 0x7F) << (24 - 8 * (c % 4));
-    }
+    FactoryDefaults::applyDefaultPresetNames(snvSettings, selectedProduct);
     if (mainComponent != nullptr)
         mainComponent->presetNamesReset();
 }

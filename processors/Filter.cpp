@@ -1,6 +1,7 @@
 #include "processors/Filter.h"
 
 #include "app/MainComponent.h"
+#include "device/FactoryDefaults.h"
 #include "device/MidiController.h"
 
 Filter::Filter(MainComponent* p) : parent(p)
@@ -30,15 +31,8 @@ void Filter::initDefault(bool writeToDevice, bool allPresets)
 {
     // Nothing filtered: every channel and message type passes.
     auto* mc = MidiController::getInstance();
-    auto& s = mc->snvSettings;
-    const int current = mc->currentPreset % SnvCapacity::kPresets;
-    for (int preset = 0; preset < SnvCapacity::kPresets; ++preset)
-    {
-        if (!allPresets && preset != current)
-            continue;
-        std::fill(std::begin(s.filterChannels[preset]), std::end(s.filterChannels[preset]), (uint16_t)0);
-        std::fill(std::begin(s.filterStatus[preset]), std::end(s.filterStatus[preset]), 0u);
-    }
+    FactoryDefaults::applyFilterDefaults(mc->snvSettings,
+                                         allPresets ? -1 : mc->currentPreset % SnvCapacity::kPresets);
     juce::ignoreUnused(writeToDevice);
     if (parent != nullptr)
         parent->refreshFullSettings();

@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr int kNone = 255;
-constexpr int kBootloader = 13;
+using ProductCatalogue::kBootloader;
+using ProductCatalogue::kNone;
 
 struct NamedProduct
 {
