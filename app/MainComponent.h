@@ -1,7 +1,7 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "device/ControllerHost.h"
+#include "device/core/ControllerHost.h"
 #include "firmware/core/OnlineModels.h"
 
 class Filter;

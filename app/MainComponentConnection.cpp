@@ -1,14 +1,14 @@
 // Detection, connection and disconnection of the product, driven by the one-second timer.
 #include "app/MainComponent.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
 #include "device/ui/SettingsDumpDevDesc.h"
-#include "firmware/Upgrader.h"
-#include "options/Presets.h"
-#include "ports/RouterMidi.h"
-#include "processors/Filter.h"
-#include "processors/Mapper.h"
+#include "firmware/ui/Upgrader.h"
+#include "options/ui/Presets.h"
+#include "ports/ui/RouterMidi.h"
+#include "processors/ui/Filter.h"
+#include "processors/ui/Mapper.h"
 
 namespace
 {

@@ -1,15 +1,15 @@
 // What the device link and the pages ask of the main component.
 #include "app/MainComponent.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
 #include "device/ui/SettingsDumpDevDesc.h"
-#include "firmware/Upgrader.h"
-#include "options/Presets.h"
-#include "ports/FullMapWindow.h"
-#include "ports/RouterMidi.h"
-#include "processors/Filter.h"
-#include "processors/Mapper.h"
+#include "firmware/ui/Upgrader.h"
+#include "options/ui/Presets.h"
+#include "ports/ui/FullMapWindow.h"
+#include "ports/ui/RouterMidi.h"
+#include "processors/ui/Filter.h"
+#include "processors/ui/Mapper.h"
 
 PageProtocol* MainComponent::getPage(PageId id)
 {

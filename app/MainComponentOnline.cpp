@@ -1,8 +1,8 @@
 #include "app/MainComponent.h"
 
 #include "app/Application.h"
-#include "device/MidiController.h"
-#include "firmware/Upgrader.h"
+#include "device/core/MidiController.h"
+#include "firmware/ui/Upgrader.h"
 #include "firmware/core/OnlineThreads.h"
 
 #include <iostream>

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "device/MidiController.h"
-#include "device/SysexEncoding.h"
+#include "device/core/MidiController.h"
+#include "device/protocol/SysexEncoding.h"
 
 using namespace SettingCategory;
 

@@ -2,7 +2,7 @@
 // (-DQZ_LIBFUZZER=ON) or, by default, with a small deterministic driver that CTest runs.
 #include <juce_events/juce_events.h>
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "support/FakeHost.h"
 
 #include <random>

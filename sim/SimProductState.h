@@ -1,5 +1,5 @@
 #pragma once
-#include "device/ProductCatalogue.h"
+#include "device/protocol/ProductCatalogue.h"
 #include "sim/SimFrames.h"
 #include "sim/SimulatedProduct.h"
 

@@ -1,6 +1,6 @@
-#include "device/FactoryDefaults.h"
-#include "device/ProtocolTypes.h"
-#include "device/SysexEncoding.h"
+#include "device/core/FactoryDefaults.h"
+#include "device/protocol/ProtocolTypes.h"
+#include "device/protocol/SysexEncoding.h"
 #include "sim/SimProductState.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "device/ConnectedUsbDevInfo.h"
-#include "device/SnvSettings.h"
+#include "device/core/ConnectedUsbDevInfo.h"
+#include "device/core/SnvSettings.h"
 #include "sim/VirtualMidiPorts.h"
 
 // A firmware version as the product reports it: major and minor, each 0..15.

@@ -1,6 +1,6 @@
 #include "sim/WebServiceSim.h"
 
-#include "device/ProductCatalogue.h"
+#include "device/protocol/ProductCatalogue.h"
 
 #include <httplib.h>
 

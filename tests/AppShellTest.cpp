@@ -2,9 +2,9 @@
 
 #include "app/Application.h"
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
-#include "firmware/Upgrader.h"
+#include "firmware/ui/Upgrader.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
-#include "firmware/Upgrader.h"
-#include "ports/RouterMidi.h"
-#include "processors/Filter.h"
-#include "processors/Mapper.h"
+#include "firmware/ui/Upgrader.h"
+#include "ports/ui/RouterMidi.h"
+#include "processors/ui/Filter.h"
+#include "processors/ui/Mapper.h"
 #include "support/MessageLoop.h"
 
 #include <vector>

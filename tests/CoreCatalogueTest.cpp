@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "support/MessageLoop.h"
 
 namespace

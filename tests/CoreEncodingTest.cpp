@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/SysexEncoding.h"
+#include "device/protocol/SysexEncoding.h"
 
 using namespace SysexEncoding;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "device/MidiController.h"
-#include "device/SysexEncoding.h"
+#include "device/core/MidiController.h"
+#include "device/protocol/SysexEncoding.h"
 #include "support/FakeHost.h"
 #include "support/MessageLoop.h"
 

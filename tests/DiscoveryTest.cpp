@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
 
 namespace

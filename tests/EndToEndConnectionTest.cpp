@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "device/ui/Settings.h"
-#include "ports/RouterMidi.h"
-#include "processors/Filter.h"
-#include "device/FactoryDefaults.h"
+#include "ports/ui/RouterMidi.h"
+#include "processors/ui/Filter.h"
+#include "device/core/FactoryDefaults.h"
 #include "support/EndToEndRig.h"
 
 using namespace SettingCategory;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/ProductCatalogue.h"
+#include "device/protocol/ProductCatalogue.h"
 #include "support/EndToEndRig.h"
 
 using namespace SettingCategory;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/FactoryDefaults.h"
+#include "device/core/FactoryDefaults.h"
 
 namespace
 {

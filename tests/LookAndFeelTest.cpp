@@ -3,7 +3,7 @@
 
 #include "BinaryData.h"
 #include "app/LookAndFeelCustom.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 namespace
 {

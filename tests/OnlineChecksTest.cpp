@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
-#include "firmware/Upgrader.h"
+#include "device/core/MidiController.h"
+#include "firmware/ui/Upgrader.h"
 #include "firmware/core/OnlineThreads.h"
 #include "sim/WebServiceSim.h"
 #include "support/MessageLoop.h"

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "BuildConfig.h"
-#include "device/FactoryDefaults.h"
-#include "device/ProtocolTypes.h"
+#include "device/core/FactoryDefaults.h"
+#include "device/protocol/ProtocolTypes.h"
 #include "sim/SimulatedProduct.h"
 
 using namespace SettingCategory;

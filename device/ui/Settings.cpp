@@ -2,7 +2,7 @@
 
 #include "app/LookAndFeelCustom.h"
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "device/ui/SettingsButton.h"
 #include "device/ui/SettingsDumpDevDesc.h"
 #include "device/ui/SettingsPowerDown.h"

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "device/ControllerHost.h"
+#include "device/core/ControllerHost.h"
 
 class MainComponent;
 class SettingsPresets;

@@ -1,6 +1,6 @@
 #include "device/ui/SettingsButton.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsButton::SettingsButton(Settings* s) : settings(s)
 {

@@ -2,7 +2,7 @@
 #include "device/ui/Settings.h"
 
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 namespace
 {

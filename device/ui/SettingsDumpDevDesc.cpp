@@ -2,7 +2,7 @@
 
 #include "BinaryData.h"
 #include "app/Application.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsDumpDevDesc::SettingsDumpDevDesc(Settings* s) : settings(s)
 {

@@ -1,6 +1,6 @@
 #include "device/ui/SettingsPowerDown.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsPowerDown::SettingsPowerDown(Settings* s) : settings(s)
 {

@@ -1,6 +1,6 @@
 #include "device/ui/SettingsPresets.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsPresets::SettingsPresets(Settings* s) : settings(s)
 {

@@ -1,6 +1,6 @@
 #include "device/ui/SettingsSync24.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsSync24::SettingsSync24(Settings* s) : settings(s)
 {

@@ -1,6 +1,6 @@
 #include "device/ui/SettingsTRSTypes.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsTRSTypes::SettingsTRSTypes(Settings* s) : settings(s)
 {

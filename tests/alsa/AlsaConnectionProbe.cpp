@@ -21,15 +21,15 @@
 #include <sys/types.h>
 
 #include "app/MainComponent.h"
-#include "device/FactoryDefaults.h"
-#include "device/MidiController.h"
-#include "device/ProductCatalogue.h"
+#include "device/core/FactoryDefaults.h"
+#include "device/core/MidiController.h"
+#include "device/protocol/ProductCatalogue.h"
 #include "device/ui/Settings.h"
 #include "device/ui/SettingsDumpDevDesc.h"
-#include "firmware/Upgrader.h"
-#include "ports/RouterMidi.h"
-#include "processors/Filter.h"
-#include "processors/Mapper.h"
+#include "firmware/ui/Upgrader.h"
+#include "ports/ui/RouterMidi.h"
+#include "processors/ui/Filter.h"
+#include "processors/ui/Mapper.h"
 #include "support/MessageLoop.h"
 
 using testing_support::pumpUntil;

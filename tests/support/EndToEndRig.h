@@ -1,6 +1,6 @@
 #pragma once
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "sim/SimulatedProduct.h"
 #include "sim/WebServiceSim.h"
 #include "support/MessageLoop.h"

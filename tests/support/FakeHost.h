@@ -1,6 +1,6 @@
 #pragma once
-#include "device/ControllerHost.h"
-#include "device/MidiPortBackend.h"
+#include "device/core/ControllerHost.h"
+#include "device/protocol/MidiPortBackend.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <map>
