@@ -106,7 +106,7 @@ void MainComponent::sendKeepAliveIfNeeded()
     // A product set to power down after a while of silence must not do so while it is connected.
     auto* mc = MidiController::getInstance();
     const int product = mc->selectedProduct;
-    if (mc->firmwareVersion < 3.75f || product == kNone || product == kBootloader ||
+    if (!FirmwareGates::hasPowerDown(mc->firmwareVersion) || product == kNone || product == kBootloader ||
         !mc->doesConnectedProductHasPowerDown())
         return;
     const uint32_t powerDown = mc->snvSettings.powerDown[mc->currentPreset % SnvCapacity::kPresets];

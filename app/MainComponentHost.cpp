@@ -91,7 +91,7 @@ void MainComponent::startFwUpgrade()
         updateStatus(TRANS("Error: ") + TRANS(text));
     };
 
-    if (mc->selectedProduct == 255)
+    if (mc->selectedProduct == ProductCatalogue::kNone)
         return refuse("Please select a product");
     if (midiInIndex < 0 || settings == nullptr || settings->getMidiInStringAtIdx(midiInIndex).isEmpty())
         return refuse("Please select MIDI input");

@@ -64,7 +64,7 @@ void MainComponent::checkNewAppVersion(const juce::String& url, int mode)
 void MainComponent::fileDownloadThreadCallBackFwFilesJson(const FwFileModel& model)
 {
     auto* mc = MidiController::getInstance();
-    const double v = mc->firmwareVersion;
+    const double v = mc->firmwareVersion.asFloat();
     const bool deviceSide = mc->isObriForQzProduct();
     const double catalogueVersion = model.version.getDoubleValue();
 

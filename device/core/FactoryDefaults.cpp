@@ -92,7 +92,7 @@ uint32_t bitRange(int first, int count)
     return bits;
 }
 
-void defaultRoutingOfSlot(uint32_t* row, int productId, float firmwareVersion)
+void defaultRoutingOfSlot(uint32_t* row, int productId, FirmwareVersion firmwareVersion)
 {
     const auto* info = ProductCatalogue::mainProduct(productId);
     if (info == nullptr)
@@ -104,8 +104,8 @@ void defaultRoutingOfSlot(uint32_t* row, int productId, float firmwareVersion)
     const int L = U + V;
     const int D = info->nbMidi - V - (slot ? 1 : 0);
     const int M = U + V + (slot ? 1 : 0);
-    const bool old = (double)firmwareVersion < 4.25;
-    const bool product4 = productId == 4;
+    const bool old = !FirmwareGates::hasRoutingToAllHostSlots(firmwareVersion);
+    const bool byNumber = info->legacyRoutingByNumber;
     const int rows = U + info->nbMidi; // never more than SnvCapacity::kPorts
     auto at = [&](int r) -> uint32_t&
     {
@@ -128,7 +128,7 @@ void defaultRoutingOfSlot(uint32_t* row, int productId, float firmwareVersion)
         if (cable)
         {
             at(U + k) = bit(M + k);
-            if (old && product4)
+            if (old && byNumber)
                 at(U + k) |= bit(k);
         }
         const uint32_t toCable = cable ? bit(U + k) : 0u;
@@ -147,14 +147,14 @@ void defaultRoutingOfSlot(uint32_t* row, int productId, float firmwareVersion)
 
     if (old && V > D)
         for (int l = D; l < V; ++l)
-            at(U + l) = product4 ? bit(l) : bit(l - D);
+            at(U + l) = byNumber ? bit(l) : bit(l - D);
 
     if (slot)
         at(U) |= bit(L);
 
     for (int l = 0; l < U; ++l)
     {
-        if (old && product4)
+        if (old && byNumber)
         {
             if (l < D)
                 at(l) = bit(M + l);
@@ -183,7 +183,7 @@ uint8_t referenceVelocityPoint(int curve, int k)
     return kReferencePoints[curve][k];
 }
 
-void applyDefaultRouting(SnvSettings& s, int productId, float firmwareVersion, int preset)
+void applyDefaultRouting(SnvSettings& s, int productId, FirmwareVersion firmwareVersion, int preset)
 {
     forPresets(preset,
                [&](int p)
@@ -193,17 +193,17 @@ void applyDefaultRouting(SnvSettings& s, int productId, float firmwareVersion, i
                });
 }
 
-void mapperDefaultWords(float firmwareVersion, uint32_t words[SnvCapacity::kMapperWords])
+void mapperDefaultWords(FirmwareVersion firmwareVersion, uint32_t words[SnvCapacity::kMapperWords])
 {
     words[0] = kMapperValueRanges;
     words[1] = kMapperValueRanges;
-    words[2] = (double)firmwareVersion > 3.35 ? 0x00F00F0Fu : 0x00000F00u;
+    words[2] = FirmwareGates::hasMapperInputCodes(firmwareVersion) ? 0x00F00F0Fu : 0x00000F00u;
     words[3] = kMapperCfg2;
     words[4] = 0;
     words[5] = 0;
 }
 
-void applyMapperDefaults(SnvSettings& s, float firmwareVersion, int preset)
+void applyMapperDefaults(SnvSettings& s, FirmwareVersion firmwareVersion, int preset)
 {
     uint32_t words[SnvCapacity::kMapperWords];
     mapperDefaultWords(firmwareVersion, words);
@@ -254,7 +254,7 @@ void resetPortReservations(SnvSettings& s)
         e = {kFreeKey, kNoCable};
 }
 
-void applyAll(SnvSettings& s, int productId, float firmwareVersion)
+void applyAll(SnvSettings& s, int productId, FirmwareVersion firmwareVersion)
 {
     s = SnvSettings();
     s.presetSetting = kPresetSetting;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "device/core/SnvSettings.h"
+#include "device/protocol/FirmwareGates.h"
 
 // The factory defaults of the whole settings image, as the tool sets them and as a product holds
 // them after a reset. Pure functions on an SnvSettings; no GUI, no link state.
@@ -24,17 +25,16 @@ extern const uint32_t (&referenceVelocityCurve)[SnvCapacity::kUserCurves][SnvCap
 // Output velocity of reference curve `curve` (0..3) for input velocity `k` (0..127); 0 when out of range.
 uint8_t referenceVelocityPoint(int curve, int k);
 
-// Resets every member of the image for a main product (1..6) and main firmware version
-// (major.minor + 0.005). Other product ids get the product-independent parts only.
-void applyAll(SnvSettings& s, int productId, float firmwareVersion);
+// Resets every member of the image for a main product (1..6) and main firmware version. Other product ids get the product-independent parts only.
+void applyAll(SnvSettings& s, int productId, FirmwareVersion firmwareVersion);
 
 // Default routing of one preset slot, or of all 16 with preset = -1. Routes to output ports from
 // 32 on are left out: a routing word has no bit for them.
-void applyDefaultRouting(SnvSettings& s, int productId, float firmwareVersion, int preset);
+void applyDefaultRouting(SnvSettings& s, int productId, FirmwareVersion firmwareVersion, int preset);
 
 // The six words of a mapper after a reset.
-void mapperDefaultWords(float firmwareVersion, uint32_t words[SnvCapacity::kMapperWords]);
-void applyMapperDefaults(SnvSettings& s, float firmwareVersion, int preset);
+void mapperDefaultWords(FirmwareVersion firmwareVersion, uint32_t words[SnvCapacity::kMapperWords]);
+void applyMapperDefaults(SnvSettings& s, FirmwareVersion firmwareVersion, int preset);
 void applyFilterDefaults(SnvSettings& s, int preset);
 void applyReferenceCurves(SnvSettings& s);
 // "Preset %d" names in the product's preset slots; slots beyond its preset count are not touched.

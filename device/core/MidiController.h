@@ -11,6 +11,7 @@
 #include "device/core/AsyncMessages.h"
 #include "device/core/ConnectedUsbDevInfo.h"
 #include "device/core/ControllerHost.h"
+#include "device/protocol/FirmwareGates.h"
 #include "device/protocol/MidiPortBackend.h"
 #include "device/protocol/ProductCatalogue.h"
 #include "device/protocol/ProtocolTypes.h"
@@ -148,8 +149,8 @@ public:
     std::vector<uint8_t> getRxSlot(int slotIndex) const;
 
     juce::String hostFirmwareText, deviceFirmwareText, serialNumber, deviceName;
-    float firmwareVersion = 0.0f;
-    float deviceFirmwareVersion = 0.0f;
+    FirmwareVersion firmwareVersion;       // main controller
+    FirmwareVersion deviceFirmwareVersion; // device-side controller
     bool lumaCorePresent = false;
     bool deviceFwIsBeta = false, hostFwIsBeta = false;
 

@@ -71,7 +71,7 @@ int MidiController::maxIndexForCategory(uint8_t category, bool /*write*/) const
     case PowerDown:
         return 1;
     case PresetNames:
-        return firmwareVersion >= 2.75f
+        return FirmwareGates::hasPresetNames(firmwareVersion)
                    ? juce::jmin(getNbPresetsSettingssOfConnectedDevice(), SnvCapacity::kPresets)
                    : 0;
     case UsbDevPorts:
@@ -79,9 +79,12 @@ int MidiController::maxIndexForCategory(uint8_t category, bool /*write*/) const
     case UsbPortReservation:
         return juce::jmin(2 * usb, SnvCapacity::kUsbReservations);
     case UserCurves:
-        return (firmwareVersion >= 3.85f && isMainProduct(selectedProduct)) ? SnvCapacity::kUserCurves : 0;
+        return (FirmwareGates::hasUserCurves(firmwareVersion) && isMainProduct(selectedProduct))
+                   ? SnvCapacity::kUserCurves
+                   : 0;
     case UsbProductName:
-        return (deviceFirmwareVersion >= 6.95f && firmwareVersion >= 0.1f && isMainProduct(selectedProduct))
+        return (FirmwareGates::hasUsbProductName(deviceFirmwareVersion) &&
+                FirmwareGates::allowsUsbProductName(firmwareVersion) && isMainProduct(selectedProduct))
                    ? 1
                    : 0;
     default:
@@ -194,12 +197,13 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
         if (isQueueDriven(kind))
         {
             // Firmware gates come first.
-            if (kind == PresetNames && firmwareVersion < 2.75f)
+            if (kind == PresetNames && !FirmwareGates::hasPresetNames(firmwareVersion))
                 return Result::NothingToSend;
-            if (kind == UserCurves && firmwareVersion < 3.85f)
+            if (kind == UserCurves && !FirmwareGates::hasUserCurves(firmwareVersion))
                 return Result::NothingToSend;
             if (kind == UsbProductName &&
-                (deviceFirmwareVersion < 6.95f || firmwareVersion < 0.1f || !isMainProduct(selectedProduct)))
+                (!FirmwareGates::hasUsbProductName(deviceFirmwareVersion) ||
+                 !FirmwareGates::allowsUsbProductName(firmwareVersion) || !isMainProduct(selectedProduct)))
                 return Result::NothingToSend;
             if (isUpgrading() || connected == 0)
                 return Result::NothingToSend;
@@ -269,7 +273,7 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
                 break;
             case UsbPortReservation:
                 putWords(&s.usbPortReservation[index].word, 1);
-                if ((double)firmwareVersion > 3.35)
+                if (FirmwareGates::hasUsbPortReservationValue16(firmwareVersion))
                 {
                     assignInt16ToBufferNibbles(buf + pos, s.usbPortReservation[index].value);
                     pos += 3;

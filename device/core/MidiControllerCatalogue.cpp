@@ -46,7 +46,8 @@ void MidiController::switchQzToObriProduct()
 
 int MidiController::getLumaCoreMidiIndexForProduct(int productId, bool ignorePresence) const
 {
-    if (productId != 1)
+    const auto* asked = mainProduct(productId);
+    if (asked == nullptr || asked->lumaCoreSlot < 0)
         return -1;
     const auto* info = mainProduct(selectedProduct);
     if (info == nullptr)
@@ -104,9 +105,7 @@ int MidiController::getNbRemappersOfConnectedDevice() const
     const auto* info = mainProduct(selectedProduct);
     if (info == nullptr)
         return 0;
-    if (selectedProduct == 4 && firmwareVersion >= 4.45f)
-        return 24;
-    return info->nbMappers;
+    return FirmwareGates::hasExtendedMappers(firmwareVersion) ? info->nbMappersExtended : info->nbMappers;
 }
 
 int MidiController::getNbLfosOfConnectedDevice() const
@@ -159,7 +158,8 @@ bool MidiController::doesConnectedProductHasSingleButton() const
 
 bool MidiController::isConnectedProductUsingReportsSysexsToSoftware() const
 {
-    return selectedProduct != kBootloader && selectedProduct != kNone && (double)firmwareVersion > 0.55;
+    return selectedProduct != kBootloader && selectedProduct != kNone &&
+           FirmwareGates::hasReportsToSoftware(firmwareVersion);
 }
 
 int MidiController::getNbPortsOfConnectedDevice() const

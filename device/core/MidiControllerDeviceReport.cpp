@@ -25,9 +25,10 @@ int MidiController::parseDeviceReport(int slotIndex)
     if (usbIdx >= 2 * usb || usbIdx >= kConnectedUsbRecords)
         return Result::CountIndexOrGate;
 
-    const float f = firmwareVersion;
+    using namespace FirmwareGates;
+    const auto f = firmwareVersion;
     const bool empty = slotLength(slotIndex) == 17;
-    const int f7 = empty ? 16 : (f < 2.85f ? 48 : (f < 3.15f ? 53 : 57));
+    const int f7 = empty ? 16 : (!hasUsbDevPorts(f) ? 48 : (!hasDeviceReportLayout2(f) ? 53 : 57));
     if (const int r = validateFrameEnd(slotIndex, f7); r != Result::Ok)
         return r;
 
@@ -60,7 +61,7 @@ int MidiController::parseDeviceReport(int slotIndex)
         rec.hubId = getByteFromRxBufferNibbles(17, cs, slotIndex);
         rec.hubNbPorts = getByteFromRxBufferNibbles(19, cs, slotIndex);
         int namePos = 0;
-        if (f < 3.15f)
+        if (!hasDeviceReportLayout2(f))
         {
             rec.cnOutUsed = nibble(d[11]);
             rec.cnInUsed = nibble(d[12]);
@@ -70,7 +71,7 @@ int MidiController::parseDeviceReport(int slotIndex)
             rec.epSizeIn = getByteFromRxBufferNibbles(27, cs, slotIndex);
             rec.epSizeOut = (uint16_t)(nibble(d[19]) | (nibble(d[20]) << 4));
             namePos = 31;
-            if (f >= 2.85f)
+            if (hasUsbDevPorts(f))
                 rec.vidPid = getWordFromRxBufferNibbles(47, cs, slotIndex);
         }
         else
@@ -80,7 +81,7 @@ int MidiController::parseDeviceReport(int slotIndex)
             rec.cnInReal = getByteFromRxBufferNibbles(25, cs, slotIndex);
             rec.cnOutReal = getByteFromRxBufferNibbles(27, cs, slotIndex);
             rec.cableIdx = nibbleOrNone(d[19]);
-            if (f >= 3.35f)
+            if (hasSimilarDeviceIndex(f))
                 rec.similarDevIdx = nibbleOrNone(d[20]);
             rec.epSizeIn = getByteFromRxBufferNibbles(31, cs, slotIndex);
             rec.epSizeOut = getByteFromRxBufferNibbles(33, cs, slotIndex);
@@ -134,7 +135,7 @@ const UsbDevPortEntry* MidiController::getUsbDevPortsForVidPid(uint32_t vidPid) 
 
 int MidiController::getSimilarDevicesNumberWithVidPid(uint32_t vidPid) const
 {
-    if (firmwareVersion < 3.35f)
+    if (!FirmwareGates::hasSimilarDeviceIndex(firmwareVersion))
         return -1;
     if (!isMainProduct(selectedProduct))
         return 0;
@@ -161,7 +162,7 @@ bool MidiController::checkIfUsbHubShouldBeDisconnectedReconnectedDueToMissingCnO
         if (verdict)
             continue;
         int disabledIn = 0, disabledOut = 0;
-        if (firmwareVersion >= 2.85f)
+        if (FirmwareGates::hasUsbDevPorts(firmwareVersion))
             if (const auto* mask = getUsbDevPortsForVidPid(r.vidPid))
                 for (int bit = 0; bit < 16; ++bit)
                 {

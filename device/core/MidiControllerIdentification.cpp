@@ -19,7 +19,7 @@ int MidiController::parseSerialNumberFromSysexReceived(int slotIndex)
     const int major = b[10] & 0x0F;
     const juce::String versionText = juce::String(major) + "." + juce::String(minor);
     hostFirmwareText = versionText;
-    firmwareVersion = versionText.getFloatValue() + 0.005f;
+    firmwareVersion = FirmwareVersion::fromReported(versionText.getFloatValue());
 
     const int reportedByte = ((b[12] & 0x0F) << 4) + (b[11] & 0x0F);
     int productId = selectedProduct;
@@ -73,7 +73,7 @@ int MidiController::parseSerialNumberFromSysexReceived(int slotIndex)
 void MidiController::updateDeviceInfosUi()
 {
     if (deviceName.isEmpty() || serialNumber.isEmpty() || deviceFirmwareText.isEmpty() ||
-        hostFirmwareText.isEmpty() || firmwareVersion < 1.0f)
+        hostFirmwareText.isEmpty() || !FirmwareGates::hasInformationRefresh(firmwareVersion))
         return;
     juce::String text;
     if (connected != 0 && isMainProduct(selectedProduct))

@@ -6,7 +6,7 @@ using namespace SettingCategory;
 namespace
 {
 // Encoded length of a Read answer's block, by category.
-int readBlockLength(int category, float firmwareVersion)
+int readBlockLength(int category, FirmwareVersion firmwareVersion)
 {
     switch (category)
     {
@@ -27,7 +27,7 @@ int readBlockLength(int category, float firmwareVersion)
     case UsbDevPorts:
         return 10;
     case UsbPortReservation:
-        return (double)firmwareVersion > 3.35 ? 8 : 6;
+        return FirmwareGates::hasUsbPortReservationValue16(firmwareVersion) ? 8 : 6;
     case UserCurves:
         return 160;
     default:
@@ -138,7 +138,7 @@ int MidiController::parseQueryAnswer(int kind, uint8_t& outType, uint8_t& outKin
 
         if (mainComponent != nullptr)
             mainComponent->getNewFwFiles(1, selectedProduct, getFirmwareCatalogueUrl(), 0);
-        if (firmwareVersion < 0.55f)
+        if (!FirmwareGates::isSupported(firmwareVersion))
         {
             postMessageExternal(Status, "Firmware must be updated");
             postMessageExternal(AlertInfo,
@@ -146,7 +146,7 @@ int MidiController::parseQueryAnswer(int kind, uint8_t& outType, uint8_t& outKin
                                 "firmware\n\nFirmware must be updated");
             return Result::Ok;
         }
-        if (selectedProduct == 1)
+        if (const auto* info = mainProduct(selectedProduct); info != nullptr && info->lumaCoreSlot >= 0)
         {
             outType = Query;
             outKind = QueryKind::LumaCore;
@@ -292,7 +292,7 @@ int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& out
         break;
     case UsbPortReservation:
         s.usbPortReservation[index].word = word(10);
-        s.usbPortReservation[index].value = (double)firmwareVersion > 3.35
+        s.usbPortReservation[index].value = FirmwareGates::hasUsbPortReservationValue16(firmwareVersion)
                                                 ? getInt16FromRxBufferNibbles(15, cs, slotIndex)
                                                 : (uint16_t)(rxBuffers[slotIndex][15] & 0x7F);
         createPageUi(PageId::Router);

@@ -138,8 +138,7 @@ uint8_t MidiController::markSettingAsDoneAndCheckIfNextSettingToReadWrite(uint8_
     {
         if (mainComponent != nullptr)
             mainComponent->refreshFullSettings();
-        if (!startReportsSent && selectedProduct != kBootloader && selectedProduct != kNone &&
-            (double)firmwareVersion > 0.55)
+        if (!startReportsSent && isConnectedProductUsingReportsSysexsToSoftware())
         {
             if (prepareMidiSysexWithCommandId(System, SystemKind::StartReports) == Result::Ok)
             {
@@ -157,18 +156,18 @@ void MidiController::readAllWholeSettingsFromConnectedDevice()
     const auto* info = mainProduct(p);
     if (info == nullptr)
         return;
-    const float f = firmwareVersion;
+    const auto f = firmwareVersion;
     const int usb = info->nbUsb;
     const int ports = juce::jmin(usb + info->nbMidi, SnvCapacity::kPorts);
 
     postMessageExternal(Status, "Reading settings...");
-    if (f >= 1.05f)
+    if (FirmwareGates::hasPresets(f))
         queueSettingIndex(PresetSetting, 0);
-    if (p == 4 || p == 6)
+    if (doesConnectedProductHasMidiTRS())
         queueSettingIndex(TrsType, 0);
-    if (p == 6)
+    if (doesConnectedProductHasSync24())
         queueSettingIndex(Sync24, 0);
-    if ((p == 4 || p == 6) && f > 3.75f)
+    if (doesConnectedProductHasPowerDown() && FirmwareGates::hasPowerDown(f))
         queueSettingIndex(PowerDown, 0);
     for (int i = 0; i < ports; ++i)
         queueSettingIndex(Router, (uint8_t)i);
@@ -177,22 +176,22 @@ void MidiController::readAllWholeSettingsFromConnectedDevice()
         queueSettingIndex(FilterChannels, (uint8_t)i);
         queueSettingIndex(FilterStatus, (uint8_t)i);
     }
-    const int mappers = (p == 5 || p == 6 || (p == 4 && f >= 4.45f)) ? 24 : 16;
+    const int mappers = getNbRemappersOfConnectedDevice();
     for (int i = 0; i < mappers; ++i)
         queueSettingIndex(Mapper, (uint8_t)i);
-    if (f >= 2.75f)
+    if (FirmwareGates::hasPresetNames(f))
         for (int i = 0; i < info->nbPresets; ++i)
             queueSettingIndex(PresetNames, (uint8_t)i);
-    if (f >= 2.85f)
+    if (FirmwareGates::hasUsbDevPorts(f))
         for (int i = 0; i < SnvCapacity::kUsbDevPorts; ++i)
             queueSettingIndex(UsbDevPorts, (uint8_t)i);
-    if (f >= 3.05f)
+    if (FirmwareGates::hasUsbPortReservation(f))
         for (int i = 0; i < 2 * usb; ++i)
             queueSettingIndex(UsbPortReservation, (uint8_t)i);
-    if (deviceFirmwareVersion > 6.95f)
+    if (FirmwareGates::hasUsbProductName(deviceFirmwareVersion))
         queueSettingIndex(UsbProductName, 0);
 
-    const uint8_t first = f >= 1.05f ? (uint8_t)PresetSetting : (uint8_t)Router;
+    const uint8_t first = FirmwareGates::hasPresets(f) ? (uint8_t)PresetSetting : (uint8_t)Router;
     if (prepareMidiSysexWithCommandId(Read, first) == Result::Ok)
         sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
 }
@@ -233,7 +232,7 @@ void MidiController::resetMidiBuffers()
     waitingAnswer = 0;
     stopTimer();
     initDefaultPresetSettings();
-    firmwareVersion = 0.0f;
+    firmwareVersion = {};
     lumaCorePresent = false;
     changeSelectedProduct(kNone);
     connected = 0;
@@ -244,7 +243,7 @@ void MidiController::resetMidiBuffers()
     resetListOfSettingsAndInputsToReadWrite();
     descriptorDumpActive = false;
     deviceFirmwareText = {};
-    deviceFirmwareVersion = 0.0f;
+    deviceFirmwareVersion = {};
     deviceReportPending = false;
     {
         const juce::ScopedLock sl(reportedLock);
@@ -255,7 +254,7 @@ void MidiController::resetMidiBuffers()
 
 int MidiController::sendStopReportingSysexs()
 {
-    if (selectedProduct == kBootloader || selectedProduct == kNone || (double)firmwareVersion <= 0.55)
+    if (!isConnectedProductUsingReportsSysexsToSoftware())
         return Result::NothingToSend;
     postMessageExternal(Status, "Closing connection to the device...");
     if (prepareMidiSysexWithCommandId(System, SystemKind::StopReports) != Result::Ok)

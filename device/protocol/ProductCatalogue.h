@@ -22,13 +22,17 @@ struct MainProductInfo
     int nbVirtual; // USB-C device virtual cables
     int nbPresets;
     int nbUserCurves;
-    int nbMappers; // product 4 gains 8 more from firmware 4.45
+    int nbMappers;         // with firmware before the extended mappers (FirmwareGates)
+    int nbMappersExtended; // with firmware that has them
     int nbLfos;
     int nbTrs; // -1 = no TRS type selection
     int firstTrs;
     int sync24Idx; // -1 = no Sync-24 output
     bool hasPowerDown;
     bool singleButton;
+    // Default routing of firmware before routing to all host slots pairs jack, virtual cable and
+    // host slot of the same number (instead of feeding spare cables to the first host slots).
+    bool legacyRoutingByNumber;
     int lumaCoreSlot; // index of the LUMA Core port among the non-USB ports, -1 = none
     uint32_t fwStart, fwEnd;
     uint32_t deviceSideFwStart, deviceSideFwEnd;

@@ -171,7 +171,7 @@ void Settings::createUiFromSelectedProduct()
     dumpPage = new SettingsDumpDevDesc(this);
     subTabs.addTab(TRANS("Device"), kTabColour, dumpPage, true);
     if (auto* deviceTab = subTabs.getTabbedButtonBar().getTabButton(subTabs.getNumTabs() - 1))
-        deviceTab->setEnabled(mc->firmwareVersion >= 2.45f);
+        deviceTab->setEnabled(FirmwareGates::hasDescriptorDump(mc->firmwareVersion));
 
     if (presetsPage != nullptr)
         presetsPage->createUiFromSelectedProduct();

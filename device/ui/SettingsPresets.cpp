@@ -29,8 +29,8 @@ void SettingsPresets::initDefault(bool writeToDevice)
     auto* mc = MidiController::getInstance();
     mc->initDefaultPresetSettings();
     updateUiFromPresetSetting();
-    if (writeToDevice && (double)mc->firmwareVersion >= 1.05 && mc->selectedProduct != 13 &&
-        mc->selectedProduct != 255 &&
+    if (writeToDevice && FirmwareGates::hasPresets(mc->firmwareVersion) &&
+        mc->selectedProduct != ProductCatalogue::kBootloader && mc->selectedProduct != ProductCatalogue::kNone &&
         mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PresetSetting) == Result::Ok)
         mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
 }

@@ -215,9 +215,9 @@ void Upgrader::restoreOfficialFirmware()
     }
     else if (mc->deviceFwIsBeta)
     {
-        if (mc->selectedProduct >= 1 && mc->selectedProduct <= 6)
+        if (ProductCatalogue::isMainProduct(mc->selectedProduct))
             mc->switchQzToObriProduct();
-        else if (mc->selectedProduct >= 7 && mc->selectedProduct <= 12)
+        else if (ProductCatalogue::isDeviceSideProduct(mc->selectedProduct))
             parent->getNewFwFiles(1, mc->selectedProduct, mc->getFirmwareCatalogueUrl(), 0);
     }
 }

@@ -9,7 +9,8 @@ namespace
 {
 bool presetsAvailable(const MidiController& mc)
 {
-    return (double)mc.firmwareVersion >= 1.05 && mc.selectedProduct != 13 && mc.selectedProduct != 255;
+    return FirmwareGates::hasPresets(mc.firmwareVersion) && mc.selectedProduct != ProductCatalogue::kBootloader &&
+           mc.selectedProduct != ProductCatalogue::kNone;
 }
 } // namespace
 
@@ -86,7 +87,7 @@ void Presets::createUiFromSelectedProduct()
     comboPreset.clear(juce::dontSendNotification);
     if (presetsAvailable(*mc))
     {
-        comboPreset.setTooltip(mc->firmwareVersion >= 2.75f
+        comboPreset.setTooltip(FirmwareGates::hasPresetNames(mc->firmwareVersion)
                                    ? TRANS("Select preset to use\n\nClick to edit preset name "
                                            "(ASCII characters only, 16 characters max)")
                                    : TRANS("Select preset to use"));
@@ -102,7 +103,7 @@ void Presets::createUiFromSelectedProduct()
                   "device firmware to enable this feature"));
         comboPreset.setTextWhenNothingSelected(TRANS("No preset"));
     }
-    comboPreset.setEditableText(mc->firmwareVersion >= 2.75f);
+    comboPreset.setEditableText(FirmwareGates::hasPresetNames(mc->firmwareVersion));
 }
 
 void Presets::initDefault(bool writeToDevice)
@@ -162,7 +163,7 @@ void Presets::UpdateComboBoxPresetTextForIndex(int slot, const juce::String& nam
 juce::String Presets::getPresetNameStrFromSnvSetting(int slot) const
 {
     auto* mc = MidiController::getInstance();
-    if (slot < 0 || slot >= kSlots || mc->firmwareVersion <= 2.75f)
+    if (slot < 0 || slot >= kSlots || !FirmwareGates::hasPresetNames(mc->firmwareVersion))
         return {};
     juce::String name;
     for (int c = 0; c < 16; ++c)
@@ -190,7 +191,7 @@ void Presets::readWriteCompletePresetsFromConnectedDevice(int command)
                             command == Write ? "Writing presets settings..." : "Reading presets settings...");
     std::memset(mc->settingQueues[SettingCategory::PresetSetting], kQueueEmpty, kQueueRowSize);
     mc->settingQueues[SettingCategory::PresetSetting][0] = 0;
-    if (mc->firmwareVersion > 2.75f)
+    if (FirmwareGates::hasPresetNames(mc->firmwareVersion))
     {
         std::memset(mc->settingQueues[SettingCategory::PresetNames], kQueueEmpty, kQueueRowSize);
         const int n = juce::jmin(mc->getNbPresetsSettingssOfConnectedDevice(), kSlots);

@@ -48,7 +48,8 @@ void FullMapWindow::updateWindowTitle()
 {
     auto* mc = MidiController::getInstance();
     juce::String title = TRANS("Full settings");
-    if ((double)mc->firmwareVersion >= 1.05 && mc->selectedProduct != 13 && mc->selectedProduct != 255)
+    if (FirmwareGates::hasPresets(mc->firmwareVersion) && mc->selectedProduct != ProductCatalogue::kBootloader &&
+        mc->selectedProduct != ProductCatalogue::kNone)
     {
         title = juce::String::formatted(TRANS("Full settings [Active preset: %d]"), mc->currentPreset + 1);
         if (parent != nullptr)

@@ -123,7 +123,7 @@ TEST_F(CommandBuilder, ReservationValueFormFollowsFirmware)
 {
     mc->snvSettings.usbPortReservation[1] = {0x0A1B2C3D, 0x0105};
     mc->queueSettingIndex(UsbPortReservation, 1);
-    mc->firmwareVersion = 3.35f;
+    mc->firmwareVersion = 3.305f; // "3.3"
     const auto oneByte = build(Write, UsbPortReservation);
     EXPECT_EQ(mc->getOutgoingMessage().getSysExDataSize(), 16);
     EXPECT_EQ(oneByte[15], 0x05); // the value's low seven bits

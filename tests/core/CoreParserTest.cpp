@@ -114,9 +114,9 @@ TEST_F(Parser, DeviceSideIdentificationStoresVersionsSerialAndWaitsForTheFirmwar
     EXPECT_EQ(mc->connected, 1);
     EXPECT_EQ(mc->selectedProduct, 12);
     EXPECT_EQ(mc->hostFirmwareText, "7.1");
-    EXPECT_FLOAT_EQ(mc->firmwareVersion, 7.105f);
+    EXPECT_FLOAT_EQ(mc->firmwareVersion.asFloat(), 7.105f);
     EXPECT_EQ(mc->deviceFirmwareText, "7.1");
-    EXPECT_FLOAT_EQ(mc->deviceFirmwareVersion, 7.105f);
+    EXPECT_FLOAT_EQ(mc->deviceFirmwareVersion.asFloat(), 7.105f);
     EXPECT_EQ(mc->serialNumber, "0123456789ABCDEF0000002A");
     EXPECT_EQ(mc->deviceName, "ZarnMIDI-Pro");
     ASSERT_FALSE(host.infos.isEmpty());
@@ -136,7 +136,7 @@ TEST_F(Parser, MainIdentificationStartsTheFullRead)
     EXPECT_EQ(mc->selectedProduct, 255);
     mc->changeSelectedProduct(2);
     deliver(identification(0x22, 3, 8, 0x22));
-    EXPECT_FLOAT_EQ(mc->firmwareVersion, 3.805f);
+    EXPECT_FLOAT_EQ(mc->firmwareVersion.asFloat(), 3.805f);
     EXPECT_EQ(mc->deviceFirmwareText, "7.1"); // a main controller does not touch the device-side version
     EXPECT_EQ(host.infos[host.infos.size() - 1],
               "TavoMIDI Pro\nDevice Firmware: V7.1\nHost Firmware: V3.8\nSerial: 0123456789ABCDEF0000002A");
