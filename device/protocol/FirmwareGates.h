@@ -37,6 +37,10 @@ namespace FirmwareGates
 constexpr bool isSupported(FirmwareVersion fw) { return fw.atLeast(0.55f); }
 // The product sends reports to the tool (StartReports / StopReports are understood).
 constexpr bool hasReportsToSoftware(FirmwareVersion fw) { return fw.atLeast(0.55f); }
+// Filters on output ports too (before: on inputs only).
+constexpr bool hasOutputFilters(FirmwareVersion fw) { return fw.atLeast(0.55f); }
+// Mappers.
+constexpr bool hasMappers(FirmwareVersion fw) { return fw.atLeast(0.55f); }
 // The device-side USB product name may be written through this main firmware.
 constexpr bool allowsUsbProductName(FirmwareVersion fw) { return fw.atLeast(0.1f); }
 // The information line is rebuilt after the firmware catalogue check.
@@ -63,6 +67,8 @@ constexpr bool hasMapperInputCodes(FirmwareVersion fw) { return fw.atLeast(3.35f
 constexpr bool hasPowerDown(FirmwareVersion fw) { return fw.atLeast(3.75f); }
 // User velocity curves.
 constexpr bool hasUserCurves(FirmwareVersion fw) { return fw.atLeast(3.85f); }
+// Mapper cfg2 words carry the marker 0x5A in their top byte; preset files without it are migrated.
+constexpr bool hasMapperCfg2Marker(FirmwareVersion fw) { return fw.atLeast(3.85f); }
 // Default routing of every jack to all host slots (before: jack k to host slot k).
 constexpr bool hasRoutingToAllHostSlots(FirmwareVersion fw) { return fw.atLeast(4.25f); }
 // Extended mapper count on the products whose catalogue gives one.

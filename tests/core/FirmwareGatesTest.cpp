@@ -24,6 +24,8 @@ TEST(FirmwareGates, EachGateOpensAtTheFirstReleaseAboveItsThreshold)
     } cases[] = {
         {isSupported, "0.5", "0.6"},
         {hasReportsToSoftware, "0.5", "0.6"},
+        {hasOutputFilters, "0.5", "0.6"},
+        {hasMappers, "0.5", "0.6"},
         {allowsUsbProductName, "0.0", "0.1"},
         {hasInformationRefresh, "0.9", "1.0"},
         {hasPresets, "1.0", "1.1"},
@@ -37,6 +39,7 @@ TEST(FirmwareGates, EachGateOpensAtTheFirstReleaseAboveItsThreshold)
         {hasMapperInputCodes, "3.3", "3.4"},
         {hasPowerDown, "3.7", "3.8"},
         {hasUserCurves, "3.8", "3.9"},
+        {hasMapperCfg2Marker, "3.8", "3.9"},
         {hasRoutingToAllHostSlots, "4.2", "4.3"},
         {hasExtendedMappers, "4.4", "4.5"},
         {hasUsbProductName, "6.9", "7.0"},

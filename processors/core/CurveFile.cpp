@@ -1,0 +1,60 @@
+#include "processors/core/CurveFile.h"
+#include "options/core/SafeFileWriter.h"
+
+#include <algorithm>
+
+namespace CurveFile
+{
+namespace
+{
+// A curve file is about 500 bytes; 128 lines are all that is read, so a larger file is cut here
+// rather than read whole.
+constexpr int kMaxBytesRead = 64 * 1024;
+} // namespace
+
+juce::String curveFileText(const VelocityCurve::Words& curve)
+{
+    const auto points = VelocityCurve::pointsFromWords(curve);
+    juce::String text;
+    text.preallocateBytes(4 * VelocityCurve::kPoints + 1);
+    for (const auto v : points)
+        text << juce::String(std::min<int>(v, 127)) << "\n";
+    return text;
+}
+
+juce::String saveCurveFile(const juce::File& file, const VelocityCurve::Words& curve)
+{
+    return SafeFileWriter::writeText(file, curveFileText(curve)) ? juce::String()
+                                                                 : juce::String(kCannotCreateOutputFile);
+}
+
+juce::String loadCurveFile(const juce::File& file, int curve, int nbCurves, VelocityCurve::Words& target)
+{
+    if (curve < 0 || curve >= nbCurves || curve >= SnvCapacity::kUserCurves)
+        return kCurveOutOfRange;
+    juce::FileInputStream in(file);
+    if (file == juce::File() || file.isDirectory() || !in.openedOk())
+        return kCannotOpen;
+
+    juce::MemoryBlock head;
+    in.readIntoMemoryBlock(head, kMaxBytesRead);
+    const auto text = head.toString();
+    juce::StringArray lines;
+    lines.addLines(text);
+    // A final line break ends the last line; it does not start another one.
+    if (text.endsWithChar('\n') || text.endsWithChar('\r'))
+        lines.removeRange(lines.size() - 1, 1);
+
+    auto points = VelocityCurve::pointsFromWords(target);
+    const int count = std::min(lines.size(), VelocityCurve::kPoints);
+    for (int i = 0; i < count; ++i)
+    {
+        const int value = lines[i].getIntValue();
+        if (value > 127)
+            return juce::String::formatted(kValueTooLarge, i + 1, value);
+        points[(size_t)i] = (uint8_t)std::max(value, 0);
+    }
+    VelocityCurve::wordsFromPoints(points, target);
+    return {};
+}
+} // namespace CurveFile
