@@ -9,9 +9,11 @@ bool isPlainPath(const juce::String& text)
     return text.startsWithChar('/');
 }
 
+// Escape sequences removed; a '+' stays a '+' (JUCE would make it a space, so that a file named
+// "a+b" would pass as the valid preset name "a b").
 juce::String unescape(const juce::String& text)
 {
-    return juce::URL::removeEscapeChars(text);
+    return juce::URL::removeEscapeChars(text.replace("+", "%2B"));
 }
 } // namespace
 

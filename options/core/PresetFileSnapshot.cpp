@@ -27,13 +27,17 @@ PresetDifference presetDifferenceFromFile(const juce::String& nameText, const Sn
     const auto& options = snapshots.options;
     if (nameText != file.name)
         return PresetDifference::Name;
-    if (((s.presetSetting ^ options.presetSetting) & ~kPresetNumberBits) != 0)
+    // Only what a file carries on this firmware counts: an option word the file cannot hold would
+    // otherwise mark the preset as changed for good.
+    const auto fw = device.firmware;
+    if (FirmwareGates::hasPresets(fw) &&
+        ((s.presetSetting ^ options.presetSetting) & ~kPresetNumberBits) != 0)
         return PresetDifference::PresetSetting;
     if (device.hasMidiTrs && s.trsType[slot] != options.trsType)
         return PresetDifference::TrsType;
     if (device.hasSync24 && s.sync24[slot] != options.sync24)
         return PresetDifference::Sync24;
-    if (device.hasPowerDown && s.powerDown[slot] != options.powerDown)
+    if (device.hasPowerDown && FirmwareGates::hasPowerDown(fw) && s.powerDown[slot] != options.powerDown)
         return PresetDifference::PowerDown;
 
     const int n = std::min(device.ports, SnvCapacity::kPorts);
@@ -41,14 +45,14 @@ PresetDifference presetDifferenceFromFile(const juce::String& nameText, const Sn
     {
         if (anyDiffers(s.router[slot], file.router, 0, n))
             return PresetDifference::Router;
-        const int directions = FirmwareGates::hasOutputFilters(device.firmware) ? 2 * n : n;
+        const int directions = FirmwareGates::hasOutputFilters(fw) ? 2 * n : n;
         if (anyDiffers(s.filterChannels[slot], file.filterChannels, 0, directions))
             return PresetDifference::FilterChannels;
         if (anyDiffers(s.filterStatus[slot], file.filterStatus, 0, directions))
             return PresetDifference::FilterStatus;
     }
 
-    if (FirmwareGates::hasMappers(device.firmware))
+    if (FirmwareGates::hasMappers(fw))
     {
         const int m = std::clamp(device.mappers, 0, SnvCapacity::kMappers);
         for (int i = 0; i < m; ++i)

@@ -57,7 +57,8 @@ constexpr bool isModified(PresetDifference d)
 }
 
 // Compares slot `slot` of the image and the name text of the preset selector with what the
-// slot's file held. Only the product's ports, mappers and option words count; output filters
-// and mappers only where the firmware has them. A slot outside the image gives InvalidName.
+// slot's file held. Only what a file of this product and firmware holds counts: its ports,
+// mappers and option words, output filters and mappers only where the firmware has them. A slot
+// outside the image gives InvalidName.
 PresetDifference presetDifferenceFromFile(const juce::String& nameText, const SnvSettings& s, int slot,
                                           const PresetSnapshots& snapshots, const PresetDevice& device);

@@ -1,0 +1,35 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+namespace testing_support
+{
+// A fresh directory under the system's temporary folder, deleted with everything in it.
+class TempDirectory
+{
+public:
+    TempDirectory()
+        : dir(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                  .getNonexistentChildFile("qz-test", "", false))
+    {
+        dir.createDirectory();
+    }
+    ~TempDirectory() { dir.deleteRecursively(); }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    const juce::File& get() const { return dir; }
+    juce::File file(const juce::String& name) const { return dir.getChildFile(name); }
+    // Names of the files in the directory, hidden ones included, sorted.
+    juce::StringArray fileNames() const
+    {
+        juce::StringArray names;
+        for (const auto& f : dir.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+            names.add(f.getFileName());
+        names.sort(false);
+        return names;
+    }
+
+private:
+    juce::File dir;
+};
+} // namespace testing_support
