@@ -241,12 +241,13 @@ bool isSlot(int slot)
     return slot >= 0 && slot < SnvCapacity::kPresets;
 }
 
-LoadResult apply(const juce::String& text, int slot, const PresetDevice& device, SnvSettings& s,
+// Applies the text to result.slot, a slot of the image.
+LoadResult apply(const juce::String& text, const PresetDevice& device, SnvSettings& s,
                  PresetSnapshots& snapshots, LoadResult result)
 {
     juce::var document;
     OnlineJson::parse(text, document, kMaxNesting, kMaxFileBytes);
-    if (Loader(document, slot, device, s, snapshots, result).run())
+    if (Loader(document, result.slot, device, s, snapshots, result).run())
         result.firstCategory = firstCategoryOf(result);
     return result;
 }
@@ -268,7 +269,7 @@ LoadResult applyPresetFileText(const juce::String& text, int slot, int currentPr
         result.error = kCannotOpen;
         return result;
     }
-    return apply(text, result.slot, device, s, snapshots, std::move(result));
+    return apply(text, device, s, snapshots, std::move(result));
 }
 
 LoadResult loadPresetFile(const juce::String& urlText, int slot, int currentPreset,
@@ -289,6 +290,6 @@ LoadResult loadPresetFile(const juce::String& urlText, int slot, int currentPres
     result.file = PresetFileName::fromUrlText(urlText);
     // A file too large to be a preset is not read at all; it fails as text that is not JSON.
     const auto text = in.getTotalLength() <= kMaxFileBytes ? in.readEntireStreamAsString() : juce::String();
-    return apply(text, result.slot, device, s, snapshots, std::move(result));
+    return apply(text, device, s, snapshots, std::move(result));
 }
 } // namespace PresetFileReader

@@ -59,7 +59,8 @@ struct LoadResult
 // Applies the preset file text to slot `slot` (negative = currentPreset): every check in file
 // order, each changed value stored into the image and listed for queueing, the slot's snapshot
 // and the option snapshot updated with what the file holds. Text that is not JSON, or is larger
-// or deeper than any preset file, fails like a file without a "ProductID".
+// or deeper than any preset file, fails like a file without a "ProductID". A slot outside the
+// image fails with kCannotOpen and touches nothing.
 LoadResult applyPresetFileText(const juce::String& text, int slot, int currentPreset,
                                const PresetDevice& device, SnvSettings& s, PresetSnapshots& snapshots);
 
