@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "firmware/core/HexFileParser.h"
+#include "firmware/core/HexLineReader.h"
 #include "support/HexFixtures.h"
 
 using namespace HexFixtures;
@@ -38,6 +39,34 @@ public:
 private:
     juce::TemporaryFile file{".hex"};
 };
+
+// Hands out at most `piece` bytes per read, so lines and "\r\n" pairs straddle reads.
+class PiecewiseStream : public juce::InputStream
+{
+public:
+    PiecewiseStream(const std::string& text, int pieceSize)
+        : inner(text.data(), text.size(), false), piece(pieceSize)
+    {
+    }
+    juce::int64 getTotalLength() override { return inner.getTotalLength(); }
+    bool isExhausted() override { return inner.isExhausted(); }
+    int read(void* dest, int n) override { return inner.read(dest, std::min(n, piece)); }
+    juce::int64 getPosition() override { return inner.getPosition(); }
+    bool setPosition(juce::int64 p) override { return inner.setPosition(p); }
+
+private:
+    juce::MemoryInputStream inner;
+    int piece;
+};
+
+std::vector<std::string> allLines(HexLineReader& reader)
+{
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.next(line) == HexLineReader::Status::Line)
+        lines.emplace_back(line);
+    return lines;
+}
 
 std::string strip(std::string line)
 {
@@ -78,7 +107,12 @@ TEST(HexFileParser, RecordRules)
         {"empty window of product 11", 11, {data(0x2800, word)}, HexParserText::error6, -1, {}},
         {"device-side window of product 12", 12, {data(0x2800, word)}, "", 0, word},
         {"three data bytes", 1, {data(0x3000, {1, 2, 3})}, HexParserText::error5, -1, {}},
-        {"count 16 carrying 12 bytes", 1, {":10300000000102030405060708090A0B00"}, HexParserText::error4, -1, {}},
+        {"count 16 carrying 12 bytes",
+         1,
+         {":10300000000102030405060708090A0B00"},
+         HexParserText::error4,
+         -1,
+         {}},
         {"empty line", 1, {""}, HexParserText::error1, -1, {}},
         {"no colon", 1, {"020000040000FA"}, HexParserText::error2, -1, {}},
         {"type 04 with count 4", 1, {":0400000400000000F8"}, HexParserText::error3, -1, {}},
@@ -90,11 +124,14 @@ TEST(HexFileParser, RecordRules)
          word},
         {"wrong checksum is not detected", 1, {":0430000001020304EE"}, "", 0, word},
         {"characters that are not hex digits are skipped", 1, {":04300000x1020304zz"}, "", 0, word},
-        {"fields count characters, not UTF-8 bytes", 1, {":04300000\xC3\xA9"
-                                                         "1020304FF"},
+        {"fields count characters, not UTF-8 bytes",
+         1,
+         {":04300000\xC3\xA9"
+          "1020304FF"},
          "",
          0,
          word},
+        {"a broken UTF-8 sequence counts byte by byte", 1, {":04300000x1020304\xE2\x82"}, "", 0, word},
         {"end-of-file record", 1, {data(0x3000, word), ":00000001FF"}, HexParserText::completed, 0, word},
     };
     for (const auto& c : cases)
@@ -112,6 +149,55 @@ TEST(HexFileParser, RecordRules)
         {
             EXPECT_EQ(bytesAt(image, (size_t)c.offset, c.stored.size()), c.stored);
         }
+    }
+}
+
+TEST(HexLineReader, StreamLinesMatchTextLinesWhateverTheReadSizes)
+{
+    const std::string text =
+        "a\r\nbb\n\ncc\rd\r\r\neee" + std::string(70000, 'f') + "\r\n" + std::string(100, 'g') + "\r\r\n\n";
+    HexLineReader fromText(text.data(), text.size());
+    const auto expected = allLines(fromText);
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_EQ(expected[4], "d");
+    EXPECT_EQ(expected[5], "");
+    EXPECT_EQ(expected[8], "");
+    EXPECT_EQ(expected[9], "");
+    for (const int piece : {1, 2, 7, 4096, 1 << 20})
+    {
+        SCOPED_TRACE(piece);
+        PiecewiseStream stream(text, piece);
+        HexLineReader fromStream(stream);
+        std::vector<std::string> lines;
+        std::string_view line;
+        HexLineReader::Status status;
+        while ((status = fromStream.next(line)) == HexLineReader::Status::Line)
+            lines.emplace_back(line);
+        // The 70003-character line is longer than any record could be.
+        EXPECT_EQ(status, HexLineReader::Status::TooLong);
+        EXPECT_TRUE(lines == std::vector<std::string>(expected.begin(), expected.begin() + 6));
+    }
+    const std::string records = wholeWindowImage(1, 16, "\r\n");
+    HexLineReader recordsFromText(records.data(), records.size());
+    PiecewiseStream stream(records, 4093);
+    HexLineReader recordsFromStream(stream);
+    EXPECT_TRUE(allLines(recordsFromStream) == allLines(recordsFromText));
+}
+
+TEST(HexFileParser, EveryByteValueInEitherCase)
+{
+    std::vector<uint8_t> all(256);
+    for (int b = 0; b < 256; ++b)
+        all[(size_t)b] = (uint8_t)b;
+    const std::string upper = hexText(splitIntoRecords({{0x3000, all}}, 16));
+    const std::string lower = juce::String(upper).toLowerCase().toStdString();
+    for (const auto& text : {upper, lower})
+    {
+        FirmwareImage image;
+        FakeContext context(image, 1);
+        HexFileParser parser(image, context);
+        EXPECT_EQ(parser.parseFirmwareFromHexText(text), HexParserText::error8); // no marker
+        EXPECT_EQ(bytesAt(image, 0, 256), all);
     }
 }
 
@@ -197,7 +283,8 @@ TEST(HexFileParser, DownloadedText)
         {"no end record nor final newline", 1, strip(withMarker), HexParserText::error10, 0},
         {"empty text", 1, "", HexParserText::error10, 0},
         {"empty line inside", 1, head + "\n" + withMarker + endOfFile(), HexParserText::error1, 0},
-        {"bad record after data", 1, withMarker + data(0x3020, {1, 2}) + endOfFile(), HexParserText::error5, 0},
+        {"bad record after data", 1, withMarker + data(0x3020, {1, 2}) + endOfFile(), HexParserText::error5,
+         0},
     };
     for (const auto& c : cases)
     {
@@ -205,8 +292,9 @@ TEST(HexFileParser, DownloadedText)
         FirmwareImage image;
         FakeContext context(image, c.product);
         HexFileParser parser(image, context);
-        EXPECT_EQ(parser.parseFirmwareFromHexString(juce::String::fromUTF8(c.text.data(), (int)c.text.size())),
-                  juce::String(c.result));
+        EXPECT_EQ(
+            parser.parseFirmwareFromHexString(juce::String::fromUTF8(c.text.data(), (int)c.text.size())),
+            juce::String(c.result));
         EXPECT_EQ(image.fwSize, c.fwSize);
         EXPECT_EQ(context.selected, c.product);
         EXPECT_EQ(context.warningsShown, 0);
@@ -216,10 +304,12 @@ TEST(HexFileParser, DownloadedText)
 // Chosen files, including the switch between the two controllers of a product.
 TEST(HexFileParser, ChosenFile)
 {
-    const HexFile malformed(extendedLinear(0) + data(0x3000, marker(0x2A)) + data(0x300C, {1, 2}) + endOfFile());
+    const HexFile malformed(extendedLinear(0) + data(0x3000, marker(0x2A)) + data(0x300C, {1, 2}) +
+                            endOfFile());
     const HexFile noEnd(extendedLinear(0) + data(0x3000, marker(0x2A)));
     const HexFile emptyLine(extendedLinear(0) + "\n" + data(0x3000, marker(0x2A)) + endOfFile());
-    const HexFile outOfWindow(data(0x2800, std::vector<uint8_t>(16, 0)) + data(0x3000, marker(0x2A)) + endOfFile());
+    const HexFile outOfWindow(data(0x2800, std::vector<uint8_t>(16, 0)) + data(0x3000, marker(0x2A)) +
+                              endOfFile());
     const auto host = fixture("zarn-host.hex").getFullPathName();
     const auto device = fixture("zarn-device.hex").getFullPathName();
     const auto hostUrl = juce::URL(fixture("zarn-host.hex")).toString(false);
@@ -237,20 +327,21 @@ TEST(HexFileParser, ChosenFile)
     const Case cases[] = {
         {"host file, host selected", 6, true, host, "", 6, "", 0x3000},
         {"host file given as a file URL", 6, true, hostUrl, "", 6, "", 0x3000},
-        {"host file, device side selected: switch 12 to 6", 12, true, host, "", 6, HexParserText::switchedToQz,
-         0x3000},
+        {"host file, device side selected: switch 12 to 6", 12, true, host, "", 6,
+         HexParserText::switchedToQz, 0x3000},
         {"device file, host selected: switch 6 to 12", 6, true, device, "", 12, HexParserText::switchedToWy,
          0x2800},
-        {"device file, host not answering", 6, false, device, HexParserText::hostCoreInBootloader, 6, "", 0x3000},
-        {"host file, device side not answering", 12, false, host, HexParserText::deviceCoreInBootloader, 12, "",
-         0x2800},
+        {"device file, host not answering", 6, false, device, HexParserText::hostCoreInBootloader, 6, "",
+         0x3000},
+        {"host file, device side not answering", 12, false, host, HexParserText::deviceCoreInBootloader, 12,
+         "", 0x2800},
         {"malformed record", 6, true, malformed.path(), HexParserText::error8, 6, "", 0x3000},
         {"empty line", 6, true, emptyLine.path(), HexParserText::error8, 6, "", 0x3000},
         {"no end record", 6, true, noEnd.path(), HexParserText::error8, 6, "", 0x3000},
         {"record outside the window", 6, true, outOfWindow.path(), HexParserText::error6, 6, "", 0x3000},
         {"missing file", 6, true, "/nonexistent/firmware.hex", HexParserText::cannotOpen, 6, "", 0x3000},
-        {"a folder", 6, true, juce::File(QZ_TEST_DATA_DIR).getFullPathName(), HexParserText::cannotOpen, 6, "",
-         0x3000},
+        {"a folder", 6, true, juce::File(QZ_TEST_DATA_DIR).getFullPathName(), HexParserText::cannotOpen, 6,
+         "", 0x3000},
     };
     for (const auto& c : cases)
     {

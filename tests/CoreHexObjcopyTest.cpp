@@ -19,7 +19,8 @@ struct RandomImage
 // Word-aligned segments with gaps anywhere in the window, one of them carrying the marker.
 RandomImage randomImage(std::mt19937& rng, uint32_t start, uint32_t end, uint8_t productByte)
 {
-    auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+    auto pick = [&](uint32_t lo, uint32_t hi)
+    { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
     RandomImage image;
     const uint32_t words = (end - start) / 4;
     const int count = (int)pick(1, 8);
@@ -50,8 +51,8 @@ RandomImage randomImage(std::mt19937& rng, uint32_t start, uint32_t end, uint8_t
 bool runObjcopy(const juce::File& objcopy, const juce::File& hex, const juce::File& bin, juce::String& output)
 {
     juce::ChildProcess process;
-    if (!process.start(juce::StringArray{objcopy.getFullPathName(), "-I", "ihex", "-O", "binary", "--gap-fill",
-                                         "0xff", hex.getFullPathName(), bin.getFullPathName()}))
+    if (!process.start(juce::StringArray{objcopy.getFullPathName(), "-I", "ihex", "-O", "binary",
+                                         "--gap-fill", "0xff", hex.getFullPathName(), bin.getFullPathName()}))
         return false;
     output = process.readAllProcessOutput();
     return process.waitForProcessToFinish(30000) && process.getExitCode() == 0;
@@ -78,8 +79,8 @@ TEST(HexFileParserObjcopy, RandomImagesMatchObjcopy)
                                         << recordSize << (shuffled ? " out of order" : ""));
         FirmwareImage image;
         FakeContext context(image, product);
-        const auto random = randomImage(rng, image.fwAppStart, image.fwAppEnd,
-                                        ProductCatalogue::productByteForId(product));
+        const auto random =
+            randomImage(rng, image.fwAppStart, image.fwAppEnd, ProductCatalogue::productByteForId(product));
         auto records = splitIntoRecords(random.segments, recordSize);
         if (shuffled)
             std::shuffle(records.begin(), records.end(), rng);

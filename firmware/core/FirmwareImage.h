@@ -12,8 +12,8 @@ struct FirmwareImage
     std::vector<uint8_t> fwImage = std::vector<uint8_t>(kFwImageSize, 0xFF);
     uint32_t fwSize = 0; // bytes to program; 0 = no firmware loaded
     uint32_t fwAppStart = 0;
-    uint32_t fwAppEnd = 0;  // first address after the application area
-    int64_t fwAppSize = 0;  // fwAppEnd - fwAppStart; negative for products without a window
+    uint32_t fwAppEnd = 0; // first address after the application area
+    int64_t fwAppSize = 0; // fwAppEnd - fwAppStart; negative for products without a window
 
     // Changes with every parse that refills the image, so an answer to a question about an
     // older parse can tell that the image is no longer the one it was asked about.

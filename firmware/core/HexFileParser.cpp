@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
-#include <type_traits>
-#include <vector>
+#include <string>
 
 #include "device/ProductCatalogue.h"
 #include "firmware/core/HexLineReader.h"
@@ -28,17 +28,14 @@ constexpr std::array<uint8_t, 256> makeHexDigitTable()
 }
 constexpr auto kHexDigit = makeHexDigitTable();
 
-template <typename Char>
-inline uint8_t hexDigit(Char c)
+inline uint8_t hexDigit(char c)
 {
-    const auto u = (uint32_t)(std::make_unsigned_t<Char>)c;
-    return u < 256 ? kHexDigit[u] : kNotHex;
+    return kHexDigit[(uint8_t)c];
 }
 
 // Value of the characters [from, to) of a line, clamped to the line; characters that are not
 // hexadecimal digits are skipped.
-template <typename Char>
-uint32_t hexField(const Char* line, size_t length, size_t from, size_t to)
+uint32_t hexField(const char* line, size_t length, size_t from, size_t to)
 {
     to = std::min(to, length);
     uint32_t value = 0;
@@ -48,8 +45,7 @@ uint32_t hexField(const Char* line, size_t length, size_t from, size_t to)
     return value;
 }
 
-template <typename Char>
-inline uint8_t hexByte(const Char* pair)
+inline uint8_t hexByte(const char* pair)
 {
     const uint8_t high = hexDigit(pair[0]), low = hexDigit(pair[1]);
     if (((high | low) & 0x80) == 0)
@@ -61,12 +57,49 @@ inline uint8_t hexByte(const Char* pair)
     return value;
 }
 
+// Eight hex digits to four bytes at once; false when one of them is not a hex digit.
+inline bool decodeHexWord(const char* chars, uint8_t* out)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    uint64_t w;
+    std::memcpy(&w, chars, 8);
+    // Per byte without the top bit: flag 0x80 when lo <= byte <= hi.
+    auto inRange = [](uint64_t v, uint64_t lo, uint64_t hi)
+    { return (v + ones * (0x80 - lo)) & ~(v + ones * (0x7F - hi)) & highs; };
+    const uint64_t low7 = w & ~highs;
+    const uint64_t flags = (inRange(low7, '0', '9') | inRange(low7 | ones * 0x20, 'a', 'f')) & ~w;
+    if (flags != highs)
+        return false;
+    // '0'-'9' -> low nibble; 'A'-'F' and 'a'-'f' (bit 6 set) -> low nibble + 9.
+    const uint64_t nibbles = (w & ones * 0x0F) + ((w >> 6) & ones) * 9;
+    uint64_t u = ((nibbles & 0x00FF00FF00FF00FFull) << 4) | ((nibbles >> 8) & 0x00FF00FF00FF00FFull);
+    u = (u | (u >> 8)) & 0x0000FFFF0000FFFFull;
+    u = (u | (u >> 16)) & 0xFFFFFFFFull;
+    const auto bytes = (uint32_t)u;
+    std::memcpy(out, &bytes, 4);
+    return true;
+}
+
 bool hasNonAscii(std::string_view text)
 {
-    uint8_t any = 0;
-    for (const char c : text)
-        any |= (uint8_t)c;
-    return (any & 0x80) != 0;
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        any |= word;
+    }
+    for (; i < text.size(); ++i)
+        any |= (uint8_t)text[i];
+    return (any & 0x8080808080808080ull) != 0;
+}
+
+// String keeps UTF-8; counting its bytes through String itself walks every character.
+std::string_view utf8Of(const juce::String& text)
+{
+    const char* p = text.toRawUTF8();
+    return {p, std::strlen(p)};
 }
 
 constexpr uint8_t kMarker[4] = {0xC0, 0xDE, 0xFA, 0xCE};
@@ -85,8 +118,7 @@ void HexFileParser::initParser()
     writeOffset = 0;
 }
 
-template <typename Char>
-HexFileParser::LineResult HexFileParser::parseRecord(const Char* line, size_t length, Placement placement)
+HexFileParser::LineResult HexFileParser::parseRecord(const char* line, size_t length, Placement placement)
 {
     if (length == 0)
         return LineResult::EmptyLine;
@@ -118,12 +150,18 @@ HexFileParser::LineResult HexFileParser::parseRecord(const Char* line, size_t le
         // First pass: bytes beyond the image are dropped.
         const uint64_t limit = image.fwImage.size();
         const size_t stored = offset < limit ? (size_t)std::min<uint64_t>(count, limit - offset) : 0;
+        if (stored == 0)
+            return LineResult::Stored;
         uint8_t* dest = image.fwImage.data() + offset;
-        const Char* chars = line + 9;
-        for (size_t i = 0; i < stored; ++i, chars += 2)
+        const char* chars = line + 9;
+        size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little)
+            for (; i + 4 <= stored; i += 4, chars += 8)
+                if (!decodeHexWord(chars, dest + i))
+                    break;
+        for (; i < stored; ++i, chars += 2)
             dest[i] = hexByte(chars);
-        if (stored > 0)
-            writeOffset = std::max(writeOffset, (uint32_t)(offset + stored));
+        writeOffset = std::max(writeOffset, (uint32_t)(offset + stored));
         return LineResult::Stored;
     }
     case 0x01:
@@ -140,25 +178,37 @@ HexFileParser::LineResult HexFileParser::parseRecord(const Char* line, size_t le
     }
 }
 
-HexFileParser::LineResult HexFileParser::parseRawLine(std::string_view line, Placement placement)
+HexFileParser::LineResult HexFileParser::parseRawLine(std::string_view line, bool ascii, Placement placement)
 {
-    if (!hasNonAscii(line))
+    if (ascii)
         return parseRecord(line.data(), line.size(), placement);
-    // Field positions count characters, not UTF-8 bytes.
-    std::vector<juce::juce_wchar> chars;
-    for (auto p = juce::String::fromUTF8(line.data(), (int)line.size()).getCharPointer(); !p.isEmpty();)
-        chars.push_back(p.getAndAdvance());
+    // Field positions count characters, not UTF-8 bytes. No such character is a hex digit, so
+    // each becomes one placeholder byte that is not one either; a broken sequence counts byte
+    // by byte.
+    std::string chars;
+    for (size_t i = 0; i < line.size();)
+    {
+        const auto lead = (uint8_t)line[i];
+        size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+        if (i + n > line.size())
+            n = 1;
+        for (size_t k = 1; k < n; ++k)
+            if (((uint8_t)line[i + k] & 0xC0) != 0x80)
+                n = 1;
+        chars += lead < 0x80 ? (char)lead : '\x80';
+        i += n;
+    }
     return parseRecord(chars.data(), chars.size(), placement);
 }
 
 HexFileParser::LineResult HexFileParser::parseFwLine(std::string_view line)
 {
-    return parseRawLine(line, Placement::InWindow);
+    return parseRawLine(line, !hasNonAscii(line), Placement::InWindow);
 }
 
 juce::String HexFileParser::parseSingleFwLine(const juce::String& line)
 {
-    return textForResult(parseFwLine({line.toRawUTF8(), line.getNumBytesAsUTF8()}));
+    return textForResult(parseFwLine(utf8Of(line)));
 }
 
 int HexFileParser::getProductIdFromFwBinData() const
@@ -182,7 +232,7 @@ int HexFileParser::getProductIdFromFwBinData() const
 
 juce::String HexFileParser::parseFirmwareFromHexString(const juce::String& text)
 {
-    return parseFirmwareFromHexText({text.toRawUTF8(), text.getNumBytesAsUTF8()});
+    return parseFirmwareFromHexText(utf8Of(text));
 }
 
 juce::String HexFileParser::parseFirmwareFromHexText(std::string_view text)
@@ -192,7 +242,7 @@ juce::String HexFileParser::parseFirmwareFromHexText(std::string_view text)
     std::string_view line;
     while (reader.next(line) == HexLineReader::Status::Line)
     {
-        const LineResult result = parseRawLine(line, Placement::InWindow);
+        const LineResult result = parseRawLine(line, reader.lineIsAscii(), Placement::InWindow);
         if (result == LineResult::Stored)
             continue;
         if (result != LineResult::Completed)
@@ -218,7 +268,8 @@ juce::String HexFileParser::parseFirmwareFromHexText(std::string_view text)
 int HexFileParser::isFirmwareForQzMcuAndWyMcuIsActive(int fileByte, int selectedByte)
 {
     const int fileId = ProductCatalogue::productIdForByte(fileByte);
-    if (ProductCatalogue::isMainProduct(fileId) && ProductCatalogue::productIdForByte(selectedByte) == fileId + 6)
+    if (ProductCatalogue::isMainProduct(fileId) &&
+        ProductCatalogue::productIdForByte(selectedByte) == fileId + 6)
         return fileId;
     return -1;
 }
@@ -263,7 +314,8 @@ ProductMismatchWarning HexFileParser::productMismatchWarning()
 }
 
 void HexFileParser::productMismatchWarningClosed(int result, FirmwareImage& firmwareImage,
-                                                 FirmwareParserContext& parserContext, uint32_t imageGeneration)
+                                                 FirmwareParserContext& parserContext,
+                                                 uint32_t imageGeneration)
 {
     if (firmwareImage.generation != imageGeneration)
         return;

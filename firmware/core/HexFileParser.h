@@ -71,9 +71,8 @@ private:
         AtAbsoluteAddress
     };
 
-    template <typename Char>
-    LineResult parseRecord(const Char* line, size_t length, Placement placement);
-    LineResult parseRawLine(std::string_view line, Placement placement);
+    LineResult parseRecord(const char* line, size_t length, Placement placement);
+    LineResult parseRawLine(std::string_view line, bool ascii, Placement placement);
     juce::String parseSecondPass(juce::InputStream& stream, int fileProductByte);
 
     FirmwareImage& image;
@@ -94,10 +93,11 @@ inline constexpr const char* error8 = "Error 8: Product ID Not found in firmware
 inline constexpr const char* error9 = "Error 9: Product ID in firmware does not match connected product ID";
 inline constexpr const char* error10 = "Error 10: Missing last line code 0x01";
 inline constexpr const char* cannotOpen = "Error: Cannot create file input stream";
-inline constexpr const char* hostCoreInBootloader =
-    "The Host core of your Qz is in bootloader mode, please upgrade it first with the firmware file for Host core";
-inline constexpr const char* deviceCoreInBootloader = "The Device core of your Qz is in bootloader mode, please "
-                                                      "upgrade it first with the firmware file for Device core";
+inline constexpr const char* hostCoreInBootloader = "The Host core of your Qz is in bootloader mode, please "
+                                                    "upgrade it first with the firmware file for Host core";
+inline constexpr const char* deviceCoreInBootloader =
+    "The Device core of your Qz is in bootloader mode, please "
+    "upgrade it first with the firmware file for Device core";
 inline constexpr const char* switchedToWy = "Switched product to Wy device";
 inline constexpr const char* switchedToQz = "Switched product to Qz host";
 inline constexpr const char* loadedWithWarning = "Firmware file loaded with warning";

@@ -18,8 +18,9 @@ std::unique_ptr<juce::InputStream> openHexStream(const juce::String& url)
     else if (const juce::URL location(url); location.isLocalFile())
         file = location.getLocalFile();
     else
-        return location.createInputStream(juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-                                              .withConnectionTimeoutMs(kUrlTimeoutMs));
+        return location.createInputStream(
+            juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
+                .withConnectionTimeoutMs(kUrlTimeoutMs));
     if (file.isDirectory())
         return nullptr;
     return file.createInputStream();
@@ -33,7 +34,7 @@ int HexFileParser::getProdIdFromHexFile(juce::InputStream& stream)
     std::string_view line;
     while (reader.next(line) == HexLineReader::Status::Line)
     {
-        const LineResult result = parseRawLine(line, Placement::AtAbsoluteAddress);
+        const LineResult result = parseRawLine(line, reader.lineIsAscii(), Placement::AtAbsoluteAddress);
         if (result == LineResult::Completed)
             return getProductIdFromFwBinData();
         if (result != LineResult::Stored)
@@ -101,7 +102,7 @@ juce::String HexFileParser::parseSecondPass(juce::InputStream& stream, int fileP
         }
         const LineResult result = status == HexLineReader::Status::TooLong
                                       ? LineResult::DataLength
-                                      : parseRawLine(line, Placement::InWindow);
+                                      : parseRawLine(line, reader.lineIsAscii(), Placement::InWindow);
         if (result == LineResult::Stored)
             continue;
         if (result != LineResult::Completed)
@@ -112,9 +113,9 @@ juce::String HexFileParser::parseSecondPass(juce::InputStream& stream, int fileP
         if (fileProductByte == context.getProductIdForSelectedProduct())
             return {};
         // The image stays loaded until the user answers; the caller must not wait for that.
-        context.showProductMismatchWarning(productMismatchWarning(),
-                                           [img = &image, ctx = &context, generation = image.generation](int r)
-                                           { productMismatchWarningClosed(r, *img, *ctx, generation); });
+        context.showProductMismatchWarning(
+            productMismatchWarning(), [img = &image, ctx = &context, generation = image.generation](int r)
+            { productMismatchWarningClosed(r, *img, *ctx, generation); });
         return HexParserText::error9;
     }
 }

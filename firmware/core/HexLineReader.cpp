@@ -16,7 +16,7 @@ inline uint64_t hasByteBelowCr(uint64_t x)
 }
 } // namespace
 
-size_t findHexLineEnd(const char* p, size_t n)
+size_t findHexLineEnd(const char* p, size_t n, uint64_t& bits)
 {
     size_t i = 0;
     for (;;)
@@ -27,12 +27,16 @@ size_t findHexLineEnd(const char* p, size_t n)
             std::memcpy(&word, p + i, 8);
             if (hasByteBelowCr(word))
                 break;
+            bits |= word;
             i += 8;
         }
         const size_t stop = i + 8 <= n ? i + 8 : n;
         for (; i < stop; ++i)
+        {
             if (p[i] == '\n' || p[i] == '\r')
                 return i;
+            bits |= (uint8_t)p[i];
+        }
         if (i >= n)
             return n;
     }
@@ -51,11 +55,16 @@ void HexLineReader::refill()
     std::memmove(buffer.data(), buffer.data() + pos, keep);
     pos = 0;
     size = keep;
-    const int got = stream->read(buffer.data() + size, (int)(buffer.size() - size));
-    if (got > 0)
-        size += (size_t)got;
-    if (got <= 0 || stream->isExhausted())
-        endOfInput = true;
+    // Fill the whole buffer, so a stream that hands out small pieces does not make the search
+    // start over for every piece.
+    while (size < buffer.size() && !endOfInput)
+    {
+        const int got = stream->read(buffer.data() + size, (int)(buffer.size() - size));
+        if (got > 0)
+            size += (size_t)got;
+        if (got <= 0 || stream->isExhausted())
+            endOfInput = true;
+    }
 }
 
 HexLineReader::Status HexLineReader::next(std::string_view& line)
@@ -64,20 +73,23 @@ HexLineReader::Status HexLineReader::next(std::string_view& line)
     {
         const char* p = data + pos;
         const size_t available = size - pos;
-        const size_t end = findHexLineEnd(p, available);
+        lineBits = 0;
+        const size_t end = findHexLineEnd(p, available, lineBits);
         // A '\r' that ends the buffer may be the first half of "\r\n".
         const bool needMore = end == available || (p[end] == '\r' && end + 1 == available);
         if (!needMore || endOfInput)
         {
             if (available == 0)
                 return Status::End;
+            if (stream != nullptr && end > kMaxStreamLine)
+                return Status::TooLong;
             line = std::string_view(p, end);
             pos += end < available ? end + 1 : end;
             if (end < available && p[end] == '\r' && pos < size && data[pos] == '\n')
                 ++pos;
             return Status::Line;
         }
-        if (available >= kMaxStreamLine)
+        if (end > kMaxStreamLine)
             return Status::TooLong;
         refill();
     }

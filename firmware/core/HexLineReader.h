@@ -14,7 +14,7 @@ public:
     {
         Line,
         End,
-        TooLong // a stream line longer than kMaxStreamLine: no record can be that long
+        TooLong // a stream line longer than kMaxStreamLine characters: no record is that long
     };
     static constexpr size_t kMaxStreamLine = 64 * 1024;
 
@@ -23,6 +23,8 @@ public:
 
     // The view stays valid until the next call.
     Status next(std::string_view& line);
+    // Whether the line last returned has only 7-bit characters.
+    bool lineIsAscii() const { return (lineBits & 0x8080808080808080ull) == 0; }
 
 private:
     void refill();
@@ -32,7 +34,8 @@ private:
     const char* data = nullptr;
     size_t pos = 0, size = 0;
     bool endOfInput = true;
+    uint64_t lineBits = 0;
 };
 
-// Offset of the first '\r' or '\n' in p[0..n), or n.
-size_t findHexLineEnd(const char* p, size_t n);
+// Offset of the first '\r' or '\n' in p[0..n), or n. ORs the bytes before it into `bits`.
+size_t findHexLineEnd(const char* p, size_t n, uint64_t& bits);

@@ -37,14 +37,14 @@ inline std::string record(uint8_t type, uint16_t address, const std::vector<uint
     return line + newline;
 }
 
-inline std::string data(uint16_t address, const std::vector<uint8_t>& bytes)
+inline std::string data(uint16_t address, const std::vector<uint8_t>& bytes, const char* newline = "\n")
 {
-    return record(0x00, address, bytes);
+    return record(0x00, address, bytes, newline);
 }
 
-inline std::string extendedLinear(uint16_t upper)
+inline std::string extendedLinear(uint16_t upper, const char* newline = "\n")
 {
-    return record(0x04, 0, {(uint8_t)(upper >> 8), (uint8_t)upper});
+    return record(0x04, 0, {(uint8_t)(upper >> 8), (uint8_t)upper}, newline);
 }
 
 inline std::string endOfFile()
@@ -88,7 +88,7 @@ inline std::vector<Record> splitIntoRecords(const std::vector<Segment>& segments
     return records;
 }
 
-inline std::string hexText(const std::vector<Record>& records)
+inline std::string hexText(const std::vector<Record>& records, const char* newline = "\n")
 {
     std::string text;
     int64_t upper = -1;
@@ -97,15 +97,15 @@ inline std::string hexText(const std::vector<Record>& records)
         if ((int64_t)(r.address >> 16) != upper)
         {
             upper = r.address >> 16;
-            text += extendedLinear((uint16_t)upper);
+            text += extendedLinear((uint16_t)upper, newline);
         }
-        text += data((uint16_t)r.address, r.bytes);
+        text += data((uint16_t)r.address, r.bytes, newline);
     }
-    return text + endOfFile();
+    return text + ":00000001FF" + newline;
 }
 
 // Full-size image for a product: the whole window from its start, a marker at offset 0x100.
-inline std::string wholeWindowImage(int productId, size_t recordSize)
+inline std::string wholeWindowImage(int productId, size_t recordSize, const char* newline = "\n")
 {
     const auto window = ProductCatalogue::firmwareWindow(productId);
     std::vector<uint8_t> bytes(window.end - window.start);
@@ -117,14 +117,14 @@ inline std::string wholeWindowImage(int productId, size_t recordSize)
     }
     const auto m = marker(ProductCatalogue::productByteForId(productId));
     std::copy(m.begin(), m.end(), bytes.begin() + 0x100);
-    return hexText(splitIntoRecords({{window.start, bytes}}, recordSize));
+    return hexText(splitIntoRecords({{window.start, bytes}}, recordSize), newline);
 }
 
 // Full path of a program on PATH, or an empty file.
 inline juce::File findProgram(const juce::String& name)
 {
-    for (const auto& dir :
-         juce::StringArray::fromTokens(juce::SystemStats::getEnvironmentVariable("PATH", "/usr/bin"), ":", ""))
+    for (const auto& dir : juce::StringArray::fromTokens(
+             juce::SystemStats::getEnvironmentVariable("PATH", "/usr/bin"), ":", ""))
         if (dir.isNotEmpty())
             if (auto f = juce::File(dir).getChildFile(name); f.existsAsFile())
                 return f;
@@ -144,7 +144,10 @@ public:
         image.setWindowForProduct(productId);
     }
 
-    int getProductIdForSelectedProduct() const override { return ProductCatalogue::productByteForId(selected); }
+    int getProductIdForSelectedProduct() const override
+    {
+        return ProductCatalogue::productByteForId(selected);
+    }
     bool isSelectedProductConnected() const override { return connected; }
     void changeSelectedProduct(int productId) override
     {
