@@ -49,7 +49,8 @@ public:
     // selectedByte the main controller of the same product, else -1.
     static int isFirmwareForWyMcuAndQzMcuIsActive(int fileByte, int selectedByte);
 
-    // Byte-level forms of the String operations above, sharing their rules; no allocation per line.
+    // Byte-level forms of the String operations above, sharing their rules; no allocation for
+    // an ASCII line.
     LineResult parseFwLine(std::string_view line);
     juce::String parseFirmwareFromHexText(std::string_view text);
 
