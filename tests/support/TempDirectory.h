@@ -3,13 +3,14 @@
 
 namespace testing_support
 {
-// A fresh directory under the system's temporary folder, deleted with everything in it.
+// A fresh directory under the system's temporary folder, deleted with everything in it. Its name
+// is unique, so test programs running side by side never share (and delete) each other's.
 class TempDirectory
 {
 public:
     TempDirectory()
         : dir(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                  .getNonexistentChildFile("qz-test", "", false))
+                  .getChildFile("qz-test-" + juce::Uuid().toDashedString()))
     {
         dir.createDirectory();
     }
