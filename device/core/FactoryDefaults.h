@@ -25,7 +25,8 @@ extern const uint32_t (&referenceVelocityCurve)[SnvCapacity::kUserCurves][SnvCap
 // Output velocity of reference curve `curve` (0..3) for input velocity `k` (0..127); 0 when out of range.
 uint8_t referenceVelocityPoint(int curve, int k);
 
-// Resets every member of the image for a main product (1..6) and main firmware version. Other product ids get the product-independent parts only.
+// Resets every member of the image for a main product (1..6) and main firmware version. Other product ids get
+// the product-independent parts only.
 void applyAll(SnvSettings& s, int productId, FirmwareVersion firmwareVersion);
 
 // Default routing of one preset slot, or of all 16 with preset = -1. Routes to output ports from

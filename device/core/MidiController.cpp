@@ -57,11 +57,6 @@ void MidiController::setMainComponent(MidiControllerHost* host)
     mainComponent = host;
 }
 
-PageProtocol* MidiController::getPage(PageId id) const
-{
-    return mainComponent != nullptr ? mainComponent->getPage(id) : nullptr;
-}
-
 void MidiController::setPortBackend(std::shared_ptr<MidiPortBackend> backend)
 {
     CloseMidiIn();
@@ -164,17 +159,4 @@ void MidiController::callAfterDelay(int ms, std::function<void()> fn)
                                     if (auto a = alive.lock(); a && *a)
                                         fn();
                                 });
-}
-
-void MidiController::setPagesMode(std::initializer_list<PageId> pages, int mode)
-{
-    for (auto id : pages)
-        if (auto* page = getPage(id))
-            page->enableDisableAllUi(mode);
-}
-
-void MidiController::createPageUi(PageId id)
-{
-    if (auto* page = getPage(id))
-        page->createUiFromSelectedProduct();
 }

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "device/core/AsyncMessages.h"
 #include "device/core/ConnectedUsbDevInfo.h"
 #include "device/core/ControllerHost.h"
+#include "device/core/SettingCategories.h"
 #include "device/protocol/FirmwareGates.h"
 #include "device/protocol/MidiPortBackend.h"
 #include "device/protocol/ProductCatalogue.h"
@@ -19,7 +21,12 @@
 
 // The device link: one per process. Holds the product catalogue queries, the settings image,
 // the transfer queues, the receive ring and the open MIDI ports. Everything but reception runs
-// on the message thread.
+// on the message thread. It has no GUI code and knows no page: what happens on the wire reaches
+// the window as events of MidiControllerHost.
+//
+// Pages edit the current preset's blocks through the accessors below, queue the entries they
+// changed (queueSettingIndex) and start one write for them (writePendingSettings); the answers
+// carry the exchange on, entry by entry, category by category, until the queues are empty.
 class MidiController : public juce::MessageListener, public MidiPortCallback, private juce::Timer
 {
 public:
@@ -32,7 +39,6 @@ public:
     // ---- Wiring -------------------------------------------------------------------------------
     void setMainComponent(MidiControllerHost* host);
     MidiControllerHost* getMainComponent() const { return mainComponent; }
-    PageProtocol* getPage(PageId id) const;
 
     // Replaces the MIDI port layer (the simulated product offers in-process ports).
     void setPortBackend(std::shared_ptr<MidiPortBackend> backend);
@@ -59,10 +65,12 @@ public:
     void displayAlertWithText(const juce::String& text, bool warning, bool info);
 
     // ---- Catalogue ----------------------------------------------------------------------------
-    int selectedProduct = ProductCatalogue::kNone;
     uint32_t fwAppStart = 0, fwAppEnd = 0;
     int64_t fwAppSize = 0;
 
+    int getSelectedProduct() const { return selectedProduct; }
+    // The selected product and both firmware versions, as the category table reads them.
+    LinkContext getLinkContext() const;
     void changeSelectedProduct(int productId);
     int getProductIdForSelectedProduct() const;
     int getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5() const;
@@ -96,39 +104,86 @@ public:
     void assignOrvSysexHeader(uint8_t* buffer) const;
     int checkIfOrvSysex(const uint8_t* buffer, int size) const;
     const juce::MidiMessage& getOutgoingMessage() const { return outgoingMessage; }
-    uint8_t lastCommandType = 0xFF, lastCommandKind = 0xFF;
+    // Type and kind of the command sent last (0xFF before the first): the answer awaited.
+    uint8_t getLastCommandType() const { return lastCommandType; }
+    uint8_t getLastCommandKind() const { return lastCommandKind; }
+    // Builds a command and, when that succeeded, sends it with this time-out (the default when
+    // negative). Returns the build result: 0 when the frame went out.
+    int sendCommand(uint8_t type, uint8_t kind, float timeoutSeconds = -1.0f);
     void getConnectedDeviceTypeAndSerial();
     void resetAllToFactoryDefaults();
 
-    // ---- Settings image and transfer engine ---------------------------------------------------
+    // ---- Settings image -----------------------------------------------------------------------
+    // The whole image; pages reach the current preset's blocks through the accessors below.
     SnvSettings snvSettings;
-    uint8_t currentPreset = 0;
-    bool presetChanged = false;
-    uint8_t settingQueues[kNumQueueRows][kQueueRowSize];
-    int waitingAnswer = 0;
-    int fwUpgradeState = 0;
-    int connected = 0;
-    bool bootloaderRestartPending = false;
-    bool startReportsSent = false;
-    bool stopReportsOnDisconnect = false;
+
+    // The product's current preset: bits 0-4 of the PresetSetting word, as a preset slot.
+    int getCurrentPreset() const;
+    // Makes slot the current preset (bits 0-4 of the PresetSetting word); false when out of range.
+    bool setCurrentPreset(int slot);
+    // The current preset's blocks. An index outside the image gives a scratch value, so a wrong
+    // index never reaches another preset or member.
+    uint32_t& currentRouterWord(int port);
+    uint16_t& currentFilterChannels(int direction);
+    uint32_t& currentFilterStatus(int direction);
+    std::span<uint32_t, SnvCapacity::kMapperWords> currentMapper(int mapper);
+    uint32_t& currentTrsTypeWord();
+    uint32_t& currentSync24Word();
+    uint32_t& currentPowerDownWord();
+    // Resets one category, or every category, of the image from the category table, for the
+    // selected product: in every preset slot or in the current one.
+    void resetCategoryToDefaults(uint8_t category, bool allPresets);
+    void resetSettingsToDefaults(bool allPresets);
+
+    // ---- Transfer engine ----------------------------------------------------------------------
     float defaultTimeoutSeconds = 4.0f;
+
+    bool isConnected() const { return connected != 0; }
+    // Set by the identification answer; tests and the upgrade flow set it directly.
+    void setConnected(bool isConnectedNow) { connected = isConnectedNow ? 1 : 0; }
+    bool isWaitingForAnswer() const { return waitingAnswer == 1; }
+    int getFwUpgradeState() const { return fwUpgradeState; }
+    void setFwUpgradeState(int state) { fwUpgradeState = state; }
+    bool isUpgrading() const { return fwUpgradeState > 0; }
+    bool isPresetChanged() const { return presetChanged; }
+    void setPresetChanged(bool changed) { presetChanged = changed; }
+    bool isBootloaderRestartPending() const { return bootloaderRestartPending; }
+    void setBootloaderRestartPending(bool pending) { bootloaderRestartPending = pending; }
+    bool areReportsStarted() const { return startReportsSent; }
+    bool isStopReportsOnDisconnect() const { return stopReportsOnDisconnect; }
+    void setStopReportsOnDisconnect(bool send) { stopReportsOnDisconnect = send; }
+
+    // Queue rows: one per category, the entry indices still to read or write, in order.
+    // Appends an entry index to a category's row unless it is already there.
+    bool queueSettingIndex(uint8_t category, uint8_t index);
+    // Queues every entry the selected product has in this category (0 .. its index limit - 1).
+    void queueWholeCategory(uint8_t category);
+    void clearQueueRow(uint8_t category);
+    std::vector<uint8_t> getQueuedEntries(uint8_t category) const;
+    void resetListOfSettingsAndInputsToReadWrite();
+    uint8_t getNextSettingIndexToReadWrite() const;
+    uint8_t getNextInputIndexToReadWriteForSetting(uint8_t category) const;
+    uint8_t markSettingAsDoneAndCheckIfNextSettingToReadWrite(uint8_t type, uint8_t category, uint8_t index);
+
+    // Starts an exchange of what the queues hold: the first entry of the lowest queued category
+    // goes out as `type` (Read or Write), with the default time-out, and the answers carry on with
+    // the rest. The status text, when given, is posted first. Returns the build result (0 = sent);
+    // NothingToSend while another command still waits for its answer.
+    int startQueuedExchange(uint8_t type, const juce::String& statusText = {});
+    // What every page calls after queueing its edits.
+    int writePendingSettings() { return startQueuedExchange(Write); }
+    // Sends the PresetSetting word (the current preset) when the product has presets.
+    int updatePresetOfConnectedDevice();
 
     void sendMidiDataWithTimeOutAsync(float seconds);
     void cancelSysexExchange();
     void cancelSysexExchangeFromTimeout();
-    void resetListOfSettingsAndInputsToReadWrite();
-    uint8_t getNextSettingIndexToReadWrite() const;
-    uint8_t getNextInputIndexToReadWriteForSetting(uint8_t category) const;
-    // Appends an entry index to a category's row unless it is already there.
-    bool queueSettingIndex(uint8_t category, uint8_t index);
-    uint8_t markSettingAsDoneAndCheckIfNextSettingToReadWrite(uint8_t type, uint8_t category, uint8_t index);
     void readAllWholeSettingsFromConnectedDevice();
     void initDefaultSettings(bool flag, bool flag2);
     void initDefaultPresetSettings();
     void initMidiController();
     void resetMidiBuffers();
     int sendStopReportingSysexs();
-    bool isUpgrading() const { return fwUpgradeState > 0; }
     // Runs the answer time-out as if the timer had expired (tests drive time this way).
     void answerTimerExpired();
     bool isAnswerTimerRunning() const { return isTimerRunning(); }
@@ -204,11 +259,26 @@ private:
     int validateFrameEnd(int slotIndex, int f7Position) const;
     bool answersCommandInFlight(int slotIndex) const;
     int slotLength(int slotIndex) const;
-    void setPagesMode(std::initializer_list<PageId> pages, int mode);
-    void createPageUi(PageId page);
     void callAfterDelay(int ms, std::function<void()> fn);
-    void lockUiForCategory(uint8_t type, uint8_t category);
-    int maxIndexForCategory(uint8_t category, bool write) const;
+    int maxIndexForCategory(uint8_t category) const;
+    // Ends the exchange in flight after a failure, as a time-out does: no time-out stays armed,
+    // every queue is emptied, and the window shows the error once.
+    void failExchange(int result);
+
+    int selectedProduct = ProductCatalogue::kNone;
+    uint8_t settingQueues[kNumQueueRows][kQueueRowSize];
+    int waitingAnswer = 0;
+    int fwUpgradeState = 0;
+    int connected = 0;
+    bool presetChanged = false;
+    bool bootloaderRestartPending = false;
+    bool startReportsSent = false;
+    bool stopReportsOnDisconnect = false;
+    uint8_t builtType = 0xFF, builtKind = 0xFF;             // of the outgoing message
+    uint8_t lastCommandType = 0xFF, lastCommandKind = 0xFF; // of the frame sent last
+    uint32_t scratchWord = 0;
+    uint16_t scratchValue = 0;
+    std::array<uint32_t, SnvCapacity::kMapperWords> scratchMapper{};
 
     MidiControllerHost* mainComponent = nullptr;
     std::shared_ptr<MidiPortBackend> portBackend;

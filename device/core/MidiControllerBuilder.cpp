@@ -4,29 +4,6 @@
 using namespace ProductCatalogue;
 using namespace SettingCategory;
 
-namespace
-{
-bool isQueueDriven(uint8_t category)
-{
-    switch (category)
-    {
-    case Router:
-    case FilterChannels:
-    case FilterStatus:
-    case Mapper:
-    case PresetNames:
-    case UsbDevPorts:
-    case UsbPortReservation:
-    case UserCurves:
-    case UsbProductName:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 void MidiController::assignOrvSysexHeader(uint8_t* buffer) const
 {
     const auto* id = getManufacturerId();
@@ -52,95 +29,16 @@ int MidiController::checkIfOrvSysex(const uint8_t* buffer, int size) const
 
 // Largest valid entry index + 1 of a settings category for the selected product and firmware;
 // 0 when the category cannot be transferred at all.
-int MidiController::maxIndexForCategory(uint8_t category, bool /*write*/) const
+int MidiController::maxIndexForCategory(uint8_t category) const
 {
-    const int usb = getNbInsOutsMaxUsbOfConnectedDevice();
-    const int ports = getNbPortsOfConnectedDevice();
-    switch (category)
-    {
-    case Router:
-        return juce::jmin(ports, SnvCapacity::kPorts);
-    case FilterChannels:
-    case FilterStatus:
-        return juce::jmin(2 * ports, SnvCapacity::kPortDirections);
-    case Mapper:
-        return juce::jmin(getNbRemappersOfConnectedDevice(), SnvCapacity::kMappers);
-    case PresetSetting:
-    case TrsType:
-    case Sync24:
-    case PowerDown:
-        return 1;
-    case PresetNames:
-        return FirmwareGates::hasPresetNames(firmwareVersion)
-                   ? juce::jmin(getNbPresetsSettingssOfConnectedDevice(), SnvCapacity::kPresets)
-                   : 0;
-    case UsbDevPorts:
-        return SnvCapacity::kUsbDevPorts;
-    case UsbPortReservation:
-        return juce::jmin(2 * usb, SnvCapacity::kUsbReservations);
-    case UserCurves:
-        return (FirmwareGates::hasUserCurves(firmwareVersion) && isMainProduct(selectedProduct))
-                   ? SnvCapacity::kUserCurves
-                   : 0;
-    case UsbProductName:
-        return (FirmwareGates::hasUsbProductName(deviceFirmwareVersion) &&
-                FirmwareGates::allowsUsbProductName(firmwareVersion) && isMainProduct(selectedProduct))
-                   ? 1
-                   : 0;
-    default:
-        return 0;
-    }
-}
-
-void MidiController::lockUiForCategory(uint8_t type, uint8_t category)
-{
-    const bool isRead = type == Read;
-    switch (category)
-    {
-    case Router:
-        if (isRead)
-            createPageUi(PageId::Router);
-        setPagesMode({PageId::Router}, 2);
-        break;
-    case FilterChannels:
-    case FilterStatus:
-        setPagesMode({PageId::Filter}, 2);
-        break;
-    case Mapper:
-        setPagesMode({PageId::Mapper}, 2);
-        break;
-    case PresetSetting:
-        if (isRead)
-            createPageUi(PageId::Router);
-        setPagesMode({PageId::Filter, PageId::Mapper, PageId::Router, PageId::Settings}, 2);
-        break;
-    case TrsType:
-    case Sync24:
-    case PowerDown:
-        setPagesMode({PageId::Settings}, 2);
-        break;
-    case UsbDevPorts:
-    case UsbPortReservation:
-        if (isRead)
-            return; // a read of these locks nothing, not even the main controls
-        setPagesMode({PageId::Router}, 0);
-        if (mainComponent != nullptr)
-            mainComponent->honourUsbPortsChangePending();
-        break;
-    default:
-        break;
-    }
-    if (mainComponent != nullptr)
-        mainComponent->enableDisableAllUi(false);
+    const auto* row = SettingCategories::find(category);
+    return row != nullptr ? row->indexLimit(getLinkContext()) : 0;
 }
 
 int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, const uint32_t* words,
                                                   uint8_t n)
 {
     using namespace SysexEncoding;
-    lastCommandType = type;
-    lastCommandKind = kind;
-
     uint8_t buf[16 + 5 * 64 + 16] = {};
     buf[0] = 0xF0;
     assignOrvSysexHeader(buf);
@@ -190,26 +88,20 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
     case Read:
     case Write:
     {
-        if (kind > UsbProductName || kind == Lfo)
+        const auto* row = SettingCategories::find(kind);
+        if (row == nullptr)
             return Result::NoSuchCommand;
+        const auto context = getLinkContext();
 
         int index = 0;
-        if (isQueueDriven(kind))
+        if (row->fromQueue)
         {
             // Firmware gates come first.
-            if (kind == PresetNames && !FirmwareGates::hasPresetNames(firmwareVersion))
-                return Result::NothingToSend;
-            if (kind == UserCurves && !FirmwareGates::hasUserCurves(firmwareVersion))
-                return Result::NothingToSend;
-            if (kind == UsbProductName &&
-                (!FirmwareGates::hasUsbProductName(deviceFirmwareVersion) ||
-                 !FirmwareGates::allowsUsbProductName(firmwareVersion) || !isMainProduct(selectedProduct)))
-                return Result::NothingToSend;
-            if (isUpgrading() || connected == 0)
+            if (!row->gate(context) || isUpgrading() || connected == 0)
                 return Result::NothingToSend;
 
             // Entries that the selected product cannot hold are dropped rather than sent.
-            const int limit = maxIndexForCategory(kind, type == Write);
+            const int limit = row->indexLimit(context);
             index = -1;
             for (int i = 0; i < kQueueRowSize && index < 0; ++i)
             {
@@ -225,78 +117,17 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
                 return Result::NothingToSend;
         }
 
-        if (kind == UsbProductName)
+        if (row->deviceSide)
             buf[5] = (uint8_t)getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5();
-
-        buf[pos++] = (uint8_t)wordCountForCategory(kind);
+        buf[pos++] = row->wordCount;
         buf[pos++] = (uint8_t)index;
-
         if (type == Write)
         {
-            auto& s = snvSettings;
-            const int cp = currentPreset % SnvCapacity::kPresets;
-            auto putWords = [&](const uint32_t* w, int count)
-            {
-                for (int i = 0; i < count; ++i, pos += 5)
-                    assignWordToBufferNibbles(buf + pos, w[i]);
-            };
-            switch (kind)
-            {
-            case Router:
-                putWords(&s.router[cp][index], 1);
-                break;
-            case FilterChannels:
-                assignInt16ToBufferNibbles(buf + pos, s.filterChannels[cp][index]);
-                pos += 3;
-                break;
-            case FilterStatus:
-                putWords(&s.filterStatus[cp][index], 1);
-                break;
-            case Mapper:
-                putWords(s.mapper[cp][index], SnvCapacity::kMapperWords);
-                break;
-            case PresetSetting:
-                putWords(&s.presetSetting, 1);
-                break;
-            case TrsType:
-                putWords(&s.trsType[cp], 1);
-                break;
-            case Sync24:
-                putWords(&s.sync24[cp], 1);
-                break;
-            case PresetNames:
-                putWords(s.presetNames[index], SnvCapacity::kPresetNameWords);
-                break;
-            case UsbDevPorts:
-                putWords(&s.usbDevPorts[index].word0, 1);
-                putWords(&s.usbDevPorts[index].word1, 1);
-                break;
-            case UsbPortReservation:
-                putWords(&s.usbPortReservation[index].word, 1);
-                if (FirmwareGates::hasUsbPortReservationValue16(firmwareVersion))
-                {
-                    assignInt16ToBufferNibbles(buf + pos, s.usbPortReservation[index].value);
-                    pos += 3;
-                }
-                else
-                {
-                    buf[pos++] = (uint8_t)(s.usbPortReservation[index].value & 0x7F);
-                }
-                break;
-            case PowerDown:
-                putWords(&s.powerDown[cp], 1);
-                break;
-            case UserCurves:
-                putWords(s.userCurves[index], SnvCapacity::kCurveWords);
-                break;
-            case UsbProductName:
-                putWords(s.usbProductName, SnvCapacity::kUsbProductNameWords);
-                break;
-            default:
-                break;
-            }
+            row->encode(snvSettings, getCurrentPreset(), index, firmwareVersion, buf + pos);
+            pos += row->blockLength(firmwareVersion);
         }
-        lockUiForCategory(type, kind);
+        if (mainComponent != nullptr)
+            mainComponent->exchangeStarted(type, kind, (uint8_t)index);
         break;
     }
     default:
@@ -312,18 +143,26 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
     if (!message.isSysEx() || message.getSysExDataSize() != expectedDataLength)
         return Result::BuildFailure;
     outgoingMessage = message;
+    builtType = type;
+    builtKind = kind;
     return Result::Ok;
+}
+
+int MidiController::sendCommand(uint8_t type, uint8_t kind, float timeoutSeconds)
+{
+    const int result = prepareMidiSysexWithCommandId(type, kind);
+    if (result == Result::Ok)
+        sendMidiDataWithTimeOutAsync(timeoutSeconds < 0.0f ? defaultTimeoutSeconds : timeoutSeconds);
+    return result;
 }
 
 void MidiController::getConnectedDeviceTypeAndSerial()
 {
     postMessageExternal(Status, "USB Midi device found, reading information...");
-    if (prepareMidiSysexWithCommandId(Query, QueryKind::Identify) == Result::Ok)
-        sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
+    sendCommand(Query, QueryKind::Identify);
 }
 
 void MidiController::resetAllToFactoryDefaults()
 {
-    if (prepareMidiSysexWithCommandId(System, SystemKind::FactoryReset) == Result::Ok)
-        sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
+    sendCommand(System, SystemKind::FactoryReset);
 }

@@ -102,10 +102,7 @@ int MidiController::getNbUserCurvesOfConnectedDevice() const
 
 int MidiController::getNbRemappersOfConnectedDevice() const
 {
-    const auto* info = mainProduct(selectedProduct);
-    if (info == nullptr)
-        return 0;
-    return FirmwareGates::hasExtendedMappers(firmwareVersion) ? info->nbMappersExtended : info->nbMappers;
+    return getLinkContext().mappers();
 }
 
 int MidiController::getNbLfosOfConnectedDevice() const

@@ -1,40 +1,8 @@
 #include "device/core/MidiController.h"
+#include "device/protocol/SysexEncoding.h"
 
 using namespace ProductCatalogue;
 using namespace SettingCategory;
-
-namespace
-{
-// Encoded length of a Read answer's block, by category.
-int readBlockLength(int category, FirmwareVersion firmwareVersion)
-{
-    switch (category)
-    {
-    case Router:
-    case FilterStatus:
-    case PresetSetting:
-    case TrsType:
-    case Sync24:
-    case PowerDown:
-        return 5;
-    case FilterChannels:
-        return 3;
-    case Mapper:
-    case UsbProductName:
-        return 30;
-    case PresetNames:
-        return 20;
-    case UsbDevPorts:
-        return 10;
-    case UsbPortReservation:
-        return FirmwareGates::hasUsbPortReservationValue16(firmwareVersion) ? 8 : 6;
-    case UserCurves:
-        return 160;
-    default:
-        return -1;
-    }
-}
-} // namespace
 
 int MidiController::parseOrvSysex(uint8_t& outType, uint8_t& outKind, int slotIndex)
 {
@@ -112,20 +80,15 @@ int MidiController::parseQueryAnswer(int kind, uint8_t& outType, uint8_t& outKin
     {
         if (const int r = validateFrameEnd(slotIndex, 29); r != Result::Ok)
             return r;
-        setPagesMode({PageId::Upgrader}, 0);
         connected = parseSerialNumberFromSysexReceived(slotIndex);
+        if (mainComponent != nullptr)
+            mainComponent->deviceIdentified(connected != 0);
         if (connected == 0)
         {
-            setPagesMode({PageId::Settings}, 2);
-            setPagesMode({PageId::Router, PageId::Filter, PageId::Mapper}, 1);
-            if (mainComponent != nullptr)
-                mainComponent->enableDisableAllUi(false);
             postMessageExternal(Status, "Bootloader connected");
             if (fwSize != 0 && mainComponent != nullptr && mainComponent->isUserStartedUpgrade())
             {
                 cancelSysexExchange();
-                setPagesMode({PageId::Upgrader}, 1);
-                mainComponent->enableDisableAllUi(false);
                 mainComponent->setUserStartedUpgrade(false);
                 mainComponent->startFwUpgrade();
             }
@@ -195,44 +158,30 @@ int MidiController::parseQueryAnswer(int kind, uint8_t& outType, uint8_t& outKin
 
 int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& outKind, int slotIndex)
 {
-    if (category == Lfo || category > UsbProductName)
+    const auto* row = SettingCategories::find(category);
+    if (row == nullptr)
         return Result::NoSuchCommand;
     const uint8_t* b = rxBuffers[slotIndex];
     const int count = b[8];
     const int index = b[9];
-    if (count != wordCountForCategory(category) || index >= maxIndexForCategory((uint8_t)category, false))
+    if (count != row->wordCount || index >= maxIndexForCategory((uint8_t)category))
         return Result::CountIndexOrGate;
-
-    const int blockLength = readBlockLength(category, firmwareVersion);
-    if (const int r = validateFrameEnd(slotIndex, 10 + blockLength + 1); r != Result::Ok)
+    if (const int r = validateFrameEnd(slotIndex, 10 + row->blockLength(firmwareVersion) + 1);
+        r != Result::Ok)
         return r;
-
-    uint8_t cs = 0;
-    auto word = [&](int pos) { return getWordFromRxBufferNibbles(pos, cs, slotIndex); };
-    auto& s = snvSettings;
-    const int cp = currentPreset % SnvCapacity::kPresets;
 
     if (category == PresetSetting)
     {
-        const uint32_t w = word(10);
+        const uint32_t w = SysexEncoding::wordFromBufferNibbles(b + 10);
         const int preset = (int)(w & 0x1F);
         if (preset >= juce::jmax(1, getNbPresetsSettingssOfConnectedDevice()))
             return Result::CountIndexOrGate; // a preset the product cannot have
-        s.presetSetting = w & 0x7FFFFFFFu;
-        if (preset != currentPreset || (w & 0x80000000u) != 0)
-        {
-            currentPreset = (uint8_t)preset;
+        const bool changed = preset != getCurrentPreset() || (w & 0x80000000u) != 0;
+        row->decode(snvSettings, getCurrentPreset(), 0, firmwareVersion, b + 10); // the new current preset
+        if (changed)
             presetChanged = true;
-        }
-        setPagesMode({PageId::Filter, PageId::Mapper}, 0);
-        createPageUi(PageId::Router);
-        setPagesMode({PageId::Router, PageId::Settings}, 0);
         if (mainComponent != nullptr)
-        {
-            mainComponent->settingBlockApplied(Read, category, index);
-            mainComponent->updatePresetUi(currentPreset);
-            mainComponent->enableDisableAllUi(true);
-        }
+            mainComponent->settingBlockApplied(Read, (uint8_t)category, 0);
         const uint8_t next = markSettingAsDoneAndCheckIfNextSettingToReadWrite(Read, (uint8_t)category, 0);
         if (next != kQueueEmpty)
         {
@@ -248,73 +197,9 @@ int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& out
         return Result::Ok;
     }
 
-    switch (category)
-    {
-    case Router:
-        s.router[cp][index] = word(10);
-        createPageUi(PageId::Router);
-        setPagesMode({PageId::Router, PageId::Settings}, 0);
-        break;
-    case FilterChannels:
-        s.filterChannels[cp][index] = getInt16FromRxBufferNibbles(10, cs, slotIndex);
-        setPagesMode({PageId::Filter, PageId::Settings}, 0);
-        break;
-    case FilterStatus:
-        s.filterStatus[cp][index] = word(10);
-        setPagesMode({PageId::Filter, PageId::Settings}, 0);
-        break;
-    case Mapper:
-        for (int i = 0; i < SnvCapacity::kMapperWords; ++i)
-            s.mapper[cp][index][i] = word(10 + 5 * i);
-        setPagesMode({PageId::Mapper, PageId::Settings}, 0);
-        break;
-    case TrsType:
-        s.trsType[cp] = word(10);
-        setPagesMode({PageId::Settings}, 0);
-        break;
-    case Sync24:
-        s.sync24[cp] = word(10);
-        setPagesMode({PageId::Settings}, 0);
-        break;
-    case PowerDown:
-        s.powerDown[cp] = word(10);
-        setPagesMode({PageId::Settings}, 0);
-        break;
-    case PresetNames:
-        for (int i = 0; i < SnvCapacity::kPresetNameWords; ++i)
-            s.presetNames[index][i] = word(10 + 5 * i);
-        break;
-    case UsbDevPorts:
-        s.usbDevPorts[index].word0 = word(10);
-        s.usbDevPorts[index].word1 = word(15);
-        createPageUi(PageId::Router);
-        setPagesMode({PageId::Router}, 0);
-        break;
-    case UsbPortReservation:
-        s.usbPortReservation[index].word = word(10);
-        s.usbPortReservation[index].value = FirmwareGates::hasUsbPortReservationValue16(firmwareVersion)
-                                                ? getInt16FromRxBufferNibbles(15, cs, slotIndex)
-                                                : (uint16_t)(rxBuffers[slotIndex][15] & 0x7F);
-        createPageUi(PageId::Router);
-        setPagesMode({PageId::Router}, 0);
-        break;
-    case UserCurves:
-        for (int i = 0; i < SnvCapacity::kCurveWords; ++i)
-            s.userCurves[index][i] = word(10 + 5 * i);
-        break;
-    case UsbProductName:
-        for (int i = 0; i < SnvCapacity::kUsbProductNameWords; ++i)
-            s.usbProductName[i] = word(10 + 5 * i);
-        setPagesMode({PageId::Settings}, 0);
-        break;
-    default:
-        break;
-    }
+    row->decode(snvSettings, getCurrentPreset(), index, firmwareVersion, b + 10);
     if (mainComponent != nullptr)
-    {
-        mainComponent->settingBlockApplied(Read, category, index);
-        mainComponent->enableDisableAllUi(true);
-    }
+        mainComponent->settingBlockApplied(Read, (uint8_t)category, (uint8_t)index);
     const uint8_t next =
         markSettingAsDoneAndCheckIfNextSettingToReadWrite(Read, (uint8_t)category, (uint8_t)index);
     if (next != kQueueEmpty)
@@ -327,49 +212,19 @@ int MidiController::parseReadAnswer(int category, uint8_t& outType, uint8_t& out
 
 int MidiController::parseWriteAnswer(int category, uint8_t& outType, uint8_t& outKind, int slotIndex)
 {
-    if (category == Lfo || category > UsbProductName)
+    const auto* row = SettingCategories::find(category);
+    if (row == nullptr)
         return Result::NoSuchCommand;
     const uint8_t* b = rxBuffers[slotIndex];
     const int count = b[8];
     const int index = b[9];
-    if (count != wordCountForCategory(category) || index >= maxIndexForCategory((uint8_t)category, true))
+    if (count != row->wordCount || index >= maxIndexForCategory((uint8_t)category))
         return Result::CountIndexOrGate;
     if (const int r = validateFrameEnd(slotIndex, 11); r != Result::Ok)
         return r;
 
-    switch (category)
-    {
-    case Router:
-        setPagesMode({PageId::Router, PageId::Settings}, 0);
-        break;
-    case FilterChannels:
-    case FilterStatus:
-        setPagesMode({PageId::Filter, PageId::Settings}, 0);
-        break;
-    case Mapper:
-        setPagesMode({PageId::Mapper, PageId::Settings}, 0);
-        break;
-    case PresetSetting:
-        setPagesMode({PageId::Mapper, PageId::Filter, PageId::Router, PageId::Settings}, 0);
-        break;
-    case TrsType:
-    case Sync24:
-    case PowerDown:
-        setPagesMode({PageId::Settings}, 0);
-        break;
-    case UsbDevPorts:
-    case UsbPortReservation:
-        setPagesMode({PageId::Router}, 0);
-        break;
-    default:
-        break;
-    }
     if (mainComponent != nullptr)
-    {
-        mainComponent->settingBlockApplied(Write, category, index);
-        mainComponent->enableDisableAllUi(true);
-    }
-
+        mainComponent->settingBlockApplied(Write, (uint8_t)category, (uint8_t)index);
     const uint8_t next =
         markSettingAsDoneAndCheckIfNextSettingToReadWrite(Write, (uint8_t)category, (uint8_t)index);
     if (category == PresetSetting && presetChanged)

@@ -76,7 +76,8 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
     // on its own in the meantime must not hide a lost answer. It is disarmed before parsing,
     // because parsing may already send the next command (the next firmware step, the full read
     // after identification) and arm the time-out for that one.
-    if (answersCommandInFlight(slotIndex))
+    const bool inFlight = answersCommandInFlight(slotIndex);
+    if (inFlight)
         cancelSysexExchange();
 
     uint8_t t = 0xFF, k = 0xFF;
@@ -88,14 +89,16 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
 
     if (r != Result::Ok && r != Result::NothingToSend)
     {
-        // The exchange is over: a time-out firing later would report it a second time.
-        cancelSysexExchange();
-        if (mainComponent != nullptr)
+        if (inFlight || isUpgrading())
         {
-            if (isUpgrading())
-                mainComponent->finishFwUpgrade(r);
-            else
-                mainComponent->finishSettingsReadWrite(r);
+            failExchange(r);
+        }
+        else if (mainComponent != nullptr)
+        {
+            // A frame the product sent on its own was refused: shown, while the exchange in
+            // flight, if any, keeps its time-out and its queues.
+            mainComponent->frameRefused((uint8_t)(rxBuffers[slotIndex][6] & 0x0F), rxBuffers[slotIndex][7],
+                                        r);
         }
         return;
     }
@@ -108,6 +111,8 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
 
 bool MidiController::answersCommandInFlight(int slotIndex) const
 {
+    if (waitingAnswer != 1)
+        return false;
     const int type = rxBuffers[slotIndex][6] & 0x0F;
     const int kind = rxBuffers[slotIndex][7];
     if (type == Firmware && lastCommandType == Firmware)

@@ -14,6 +14,9 @@ void MidiController::sendMidiDataWithTimeOutAsync(float seconds)
         waitingAnswer = 1;
         startTimer(juce::jmax(1, juce::roundToInt(seconds * 1000.0f)));
     }
+    // Only a frame that goes out becomes the command whose answer is awaited.
+    lastCommandType = builtType;
+    lastCommandKind = builtKind;
     sendMessageNow(outgoingMessage);
 }
 
@@ -41,17 +44,23 @@ void MidiController::cancelSysexExchange()
 
 void MidiController::cancelSysexExchangeFromTimeout()
 {
+    postMessageExternal(AlertInfo, "Sysex Timeout\nNo answer received from the connected device");
+    failExchange(Result::Timeout);
+}
+
+void MidiController::failExchange(int result)
+{
     waitingAnswer = 0;
     stopTimer();
-    postMessageExternal(AlertInfo, "Sysex Timeout\nNo answer received from the connected device");
-    if (mainComponent != nullptr)
-    {
-        if (isUpgrading())
-            mainComponent->finishFwUpgrade(Result::Timeout);
-        else
-            mainComponent->finishSettingsReadWrite(Result::Timeout);
-    }
+    // With entries left in the queues the connection timer would keep treating the exchange as
+    // running: an unplugged product would never be noticed and the pages would stay locked.
     resetListOfSettingsAndInputsToReadWrite();
+    if (mainComponent == nullptr)
+        return;
+    if (isUpgrading())
+        mainComponent->finishFwUpgrade(result);
+    else
+        mainComponent->exchangeFinished(lastCommandType, lastCommandKind, result);
 }
 
 void MidiController::resetListOfSettingsAndInputsToReadWrite()
@@ -111,6 +120,49 @@ bool MidiController::queueSettingIndex(uint8_t category, uint8_t index)
     return false;
 }
 
+void MidiController::queueWholeCategory(uint8_t category)
+{
+    const int n = maxIndexForCategory(category);
+    for (int i = 0; i < n; ++i)
+        queueSettingIndex(category, (uint8_t)i);
+}
+
+void MidiController::clearQueueRow(uint8_t category)
+{
+    if (category < kNumQueueRows)
+        std::memset(settingQueues[category], kQueueEmpty, kQueueRowSize);
+}
+
+std::vector<uint8_t> MidiController::getQueuedEntries(uint8_t category) const
+{
+    std::vector<uint8_t> entries;
+    if (category < kNumQueueRows)
+        for (auto entry : settingQueues[category])
+            if (entry != kQueueEmpty)
+                entries.push_back(entry);
+    return entries;
+}
+
+int MidiController::startQueuedExchange(uint8_t type, const juce::String& statusText)
+{
+    if (waitingAnswer == 1)
+        return Result::NothingToSend; // the running exchange takes the queued entries along
+    const uint8_t category = getNextSettingIndexToReadWrite();
+    if (category == kQueueEmpty)
+        return Result::NothingToSend;
+    if (statusText.isNotEmpty())
+        postMessageExternal(Status, statusText);
+    return sendCommand(type, category);
+}
+
+int MidiController::updatePresetOfConnectedDevice()
+{
+    if (!FirmwareGates::hasPresets(firmwareVersion) || selectedProduct == kBootloader ||
+        selectedProduct == kNone)
+        return Result::NothingToSend;
+    return sendCommand(Write, PresetSetting);
+}
+
 uint8_t MidiController::markSettingAsDoneAndCheckIfNextSettingToReadWrite(uint8_t type, uint8_t category,
                                                                           uint8_t index)
 {
@@ -134,90 +186,60 @@ uint8_t MidiController::markSettingAsDoneAndCheckIfNextSettingToReadWrite(uint8_
     }
 
     postMessageExternal(Status, "-");
+    if (mainComponent != nullptr)
+        mainComponent->exchangeFinished(type, category, Result::Ok);
     if (!bootloaderRestartPending && type == Read)
     {
         if (mainComponent != nullptr)
             mainComponent->refreshFullSettings();
-        if (!startReportsSent && isConnectedProductUsingReportsSysexsToSoftware())
-        {
-            if (prepareMidiSysexWithCommandId(System, SystemKind::StartReports) == Result::Ok)
-            {
-                startReportsSent = true;
-                sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
-            }
-        }
+        if (!startReportsSent && isConnectedProductUsingReportsSysexsToSoftware() &&
+            sendCommand(System, SystemKind::StartReports) == Result::Ok)
+            startReportsSent = true;
     }
     return kQueueEmpty;
 }
 
 void MidiController::readAllWholeSettingsFromConnectedDevice()
 {
-    const int p = selectedProduct;
-    const auto* info = mainProduct(p);
-    if (info == nullptr)
+    if (!isMainProduct(selectedProduct))
         return;
-    const auto f = firmwareVersion;
-    const int usb = info->nbUsb;
-    const int ports = juce::jmin(usb + info->nbMidi, SnvCapacity::kPorts);
-
+    const auto context = getLinkContext();
     postMessageExternal(Status, "Reading settings...");
-    if (FirmwareGates::hasPresets(f))
-        queueSettingIndex(PresetSetting, 0);
-    if (doesConnectedProductHasMidiTRS())
-        queueSettingIndex(TrsType, 0);
-    if (doesConnectedProductHasSync24())
-        queueSettingIndex(Sync24, 0);
-    if (doesConnectedProductHasPowerDown() && FirmwareGates::hasPowerDown(f))
-        queueSettingIndex(PowerDown, 0);
-    for (int i = 0; i < ports; ++i)
-        queueSettingIndex(Router, (uint8_t)i);
-    for (int i = 0; i < 2 * ports; ++i)
-    {
-        queueSettingIndex(FilterChannels, (uint8_t)i);
-        queueSettingIndex(FilterStatus, (uint8_t)i);
-    }
-    const int mappers = getNbRemappersOfConnectedDevice();
-    for (int i = 0; i < mappers; ++i)
-        queueSettingIndex(Mapper, (uint8_t)i);
-    if (FirmwareGates::hasPresetNames(f))
-        for (int i = 0; i < info->nbPresets; ++i)
-            queueSettingIndex(PresetNames, (uint8_t)i);
-    if (FirmwareGates::hasUsbDevPorts(f))
-        for (int i = 0; i < SnvCapacity::kUsbDevPorts; ++i)
-            queueSettingIndex(UsbDevPorts, (uint8_t)i);
-    if (FirmwareGates::hasUsbPortReservation(f))
-        for (int i = 0; i < 2 * usb; ++i)
-            queueSettingIndex(UsbPortReservation, (uint8_t)i);
-    if (FirmwareGates::hasUsbProductName(deviceFirmwareVersion))
-        queueSettingIndex(UsbProductName, 0);
 
-    const uint8_t first = FirmwareGates::hasPresets(f) ? (uint8_t)PresetSetting : (uint8_t)Router;
-    if (prepareMidiSysexWithCommandId(Read, first) == Result::Ok)
-        sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
+    // Every entry of every category the product and its firmware have, each in its queue row.
+    // The chain then reads the rows in ascending order; the category that tells the current
+    // preset goes first, so that the per-preset blocks land in the right slots.
+    int first = -1, lowest = -1;
+    for (const auto& row : SettingCategories::all())
+    {
+        if (!row.inFullRead(context))
+            continue;
+        const int n = row.indexLimit(context);
+        for (int i = 0; i < n; ++i)
+            queueSettingIndex(row.category, (uint8_t)i);
+        if (n > 0 && lowest < 0)
+            lowest = row.category;
+        if (n > 0 && row.leadsFullRead && first < 0)
+            first = row.category;
+    }
+    if (first < 0)
+        first = lowest;
+    if (first >= 0)
+        sendCommand(Read, (uint8_t)first);
 }
 
 void MidiController::initDefaultSettings(bool flag, bool flag2)
 {
+    resetSettingsToDefaults(flag2);
     if (mainComponent != nullptr)
-    {
-        mainComponent->createUiFromSelectedProduct();
-        mainComponent->initDefault(flag);
-    }
-    for (auto id : {PageId::Settings, PageId::Router, PageId::Filter, PageId::Mapper})
-        if (auto* page = getPage(id))
-        {
-            page->createUiFromSelectedProduct();
-            page->initDefault(flag, flag2);
-        }
-    if (mainComponent != nullptr)
-        mainComponent->refreshFullSettings();
+        mainComponent->resetPagesToDefaults(flag, flag2);
 }
 
 void MidiController::initDefaultPresetSettings()
 {
-    snvSettings.presetSetting = FactoryDefaults::kPresetSetting;
-    currentPreset = 0;
-    FactoryDefaults::applyDefaultPresetNames(snvSettings, selectedProduct);
+    const auto context = getLinkContext();
+    SettingCategories::find(PresetSetting)->reset(snvSettings, context, -1);
+    SettingCategories::find(PresetNames)->reset(snvSettings, context, -1);
     if (mainComponent != nullptr)
         mainComponent->presetNamesReset();
 }
@@ -244,6 +266,9 @@ void MidiController::resetMidiBuffers()
     descriptorDumpActive = false;
     deviceFirmwareText = {};
     deviceFirmwareVersion = {};
+    // Nothing read from the product outlives the connection: the rest of the image goes back to
+    // the defaults of no product (the preset names above keep those of the product just left).
+    resetSettingsToDefaults(true);
     deviceReportPending = false;
     {
         const juce::ScopedLock sl(reportedLock);
@@ -257,10 +282,9 @@ int MidiController::sendStopReportingSysexs()
     if (!isConnectedProductUsingReportsSysexsToSoftware())
         return Result::NothingToSend;
     postMessageExternal(Status, "Closing connection to the device...");
-    if (prepareMidiSysexWithCommandId(System, SystemKind::StopReports) != Result::Ok)
+    if (sendCommand(System, SystemKind::StopReports, 0.0f) != Result::Ok)
         return Result::NothingToSend;
     startReportsSent = false;
-    sendMidiDataWithTimeOutAsync(0.0f);
     return Result::Ok;
 }
 

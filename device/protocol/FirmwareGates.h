@@ -30,6 +30,8 @@ private:
     float value = 0.0f;
 };
 
+// One line per gate, so the list reads as a table.
+// clang-format off
 namespace FirmwareGates
 {
 // ---- Main controller ------------------------------------------------------------------------
@@ -78,3 +80,4 @@ constexpr bool hasExtendedMappers(FirmwareVersion fw) { return fw.atLeast(4.45f)
 // The USB product name of the device side.
 constexpr bool hasUsbProductName(FirmwareVersion deviceFw) { return deviceFw.atLeast(6.95f); }
 } // namespace FirmwareGates
+// clang-format on

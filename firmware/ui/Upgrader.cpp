@@ -198,8 +198,8 @@ void Upgrader::enableDisableRestoreFwButton(bool enable)
 void Upgrader::enableDisableAllUi(int mode)
 {
     uiMode = mode;
-    const int product = MidiController::getInstance()->selectedProduct;
-    enableDisableRestoreFwButton(mode == 0 && product != 255);
+    const int product = MidiController::getInstance()->getSelectedProduct();
+    enableDisableRestoreFwButton(mode == 0 && product != ProductCatalogue::kNone);
     updateManualButton(mode);
 }
 
@@ -211,13 +211,13 @@ void Upgrader::restoreOfficialFirmware()
     parent->restoreOfficialFirmware = true;
     if (mc->hostFwIsBeta)
     {
-        parent->getNewFwFiles(1, mc->selectedProduct, mc->getFirmwareCatalogueUrl(), 0);
+        parent->getNewFwFiles(1, mc->getSelectedProduct(), mc->getFirmwareCatalogueUrl(), 0);
     }
     else if (mc->deviceFwIsBeta)
     {
-        if (ProductCatalogue::isMainProduct(mc->selectedProduct))
+        if (ProductCatalogue::isMainProduct(mc->getSelectedProduct()))
             mc->switchQzToObriProduct();
-        else if (ProductCatalogue::isDeviceSideProduct(mc->selectedProduct))
-            parent->getNewFwFiles(1, mc->selectedProduct, mc->getFirmwareCatalogueUrl(), 0);
+        else if (ProductCatalogue::isDeviceSideProduct(mc->getSelectedProduct()))
+            parent->getNewFwFiles(1, mc->getSelectedProduct(), mc->getFirmwareCatalogueUrl(), 0);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "device/core/ControllerHost.h"
+#include "device/ui/PageProtocol.h"
 
 class MainComponent;
 

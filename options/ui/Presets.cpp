@@ -3,14 +3,13 @@
 #include "app/MainComponent.h"
 #include "device/core/MidiController.h"
 
-#include <cstring>
-
 namespace
 {
 bool presetsAvailable(const MidiController& mc)
 {
-    return FirmwareGates::hasPresets(mc.firmwareVersion) && mc.selectedProduct != ProductCatalogue::kBootloader &&
-           mc.selectedProduct != ProductCatalogue::kNone;
+    return FirmwareGates::hasPresets(mc.firmwareVersion) &&
+           mc.getSelectedProduct() != ProductCatalogue::kBootloader &&
+           mc.getSelectedProduct() != ProductCatalogue::kNone;
 }
 } // namespace
 
@@ -74,9 +73,9 @@ void Presets::comboBoxChanged(juce::ComboBox* box)
     if (box != &comboPreset)
         return;
     const int slot = comboPreset.getSelectedItemIndex();
-    if (slot < 0 || slot == MidiController::getInstance()->currentPreset)
+    if (slot < 0 || slot == MidiController::getInstance()->getCurrentPreset())
         return;
-    MidiController::getInstance()->presetChanged = true;
+    MidiController::getInstance()->setPresetChanged(true);
     updatePresetOfConnectedDevice(slot);
     updatePresetFileNameUi(slot);
 }
@@ -142,13 +141,10 @@ void Presets::selectNoPreset()
 void Presets::updatePresetOfConnectedDevice(int slot)
 {
     auto* mc = MidiController::getInstance();
-    if (slot < 0 || slot >= kSlots || slot == mc->currentPreset)
+    if (slot < 0 || slot >= kSlots || slot == mc->getCurrentPreset())
         return;
-    mc->currentPreset = (uint8_t)slot;
-    mc->snvSettings.presetSetting = (mc->snvSettings.presetSetting & ~0x1Fu) | (uint32_t)slot;
-    if (presetsAvailable(*mc) &&
-        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PresetSetting) == Result::Ok)
-        mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
+    mc->setCurrentPreset(slot);
+    mc->updatePresetOfConnectedDevice();
 }
 
 void Presets::UpdateComboBoxPresetTextForIndex(int slot, const juce::String& name)
@@ -189,17 +185,14 @@ void Presets::readWriteCompletePresetsFromConnectedDevice(int command)
     auto* mc = MidiController::getInstance();
     mc->postMessageExternal(Status,
                             command == Write ? "Writing presets settings..." : "Reading presets settings...");
-    std::memset(mc->settingQueues[SettingCategory::PresetSetting], kQueueEmpty, kQueueRowSize);
-    mc->settingQueues[SettingCategory::PresetSetting][0] = 0;
+    mc->clearQueueRow(SettingCategory::PresetSetting);
+    mc->queueSettingIndex(SettingCategory::PresetSetting, 0);
     if (FirmwareGates::hasPresetNames(mc->firmwareVersion))
     {
-        std::memset(mc->settingQueues[SettingCategory::PresetNames], kQueueEmpty, kQueueRowSize);
-        const int n = juce::jmin(mc->getNbPresetsSettingssOfConnectedDevice(), kSlots);
-        for (int i = 0; i < n; ++i)
-            mc->settingQueues[SettingCategory::PresetNames][i] = (uint8_t)i;
+        mc->clearQueueRow(SettingCategory::PresetNames);
+        mc->queueWholeCategory(SettingCategory::PresetNames);
     }
-    if (mc->prepareMidiSysexWithCommandId((uint8_t)command, SettingCategory::PresetSetting) == Result::Ok)
-        mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
+    mc->sendCommand((uint8_t)command, SettingCategory::PresetSetting);
 }
 
 void Presets::clearPerPresetStrings()

@@ -48,15 +48,16 @@ void FullMapWindow::updateWindowTitle()
 {
     auto* mc = MidiController::getInstance();
     juce::String title = TRANS("Full settings");
-    if (FirmwareGates::hasPresets(mc->firmwareVersion) && mc->selectedProduct != ProductCatalogue::kBootloader &&
-        mc->selectedProduct != ProductCatalogue::kNone)
+    const int product = mc->getSelectedProduct();
+    if (FirmwareGates::hasPresets(mc->firmwareVersion) && product != ProductCatalogue::kBootloader &&
+        product != ProductCatalogue::kNone)
     {
-        title = juce::String::formatted(TRANS("Full settings [Active preset: %d]"), mc->currentPreset + 1);
+        title =
+            juce::String::formatted(TRANS("Full settings [Active preset: %d]"), mc->getCurrentPreset() + 1);
         if (parent != nullptr)
             if (auto* presets = parent->getPresetsClassPointer())
             {
-                const auto& name =
-                    presets->getPresetFileNames()[(size_t)(mc->currentPreset % Presets::kSlots)];
+                const auto& name = presets->getPresetFileNames()[(size_t)mc->getCurrentPreset()];
                 if (name.isNotEmpty())
                     title += "[" + name + "]";
             }

@@ -1,8 +1,10 @@
 #include "ports/ui/RouterMidi.h"
 
-#include "app/MainComponent.h"
-
-RouterMidi::RouterMidi(MainComponent* p) : parent(p)
+RouterMidi::RouterMidi(PageHost* pageHost)
+    : EditingPage(
+          pageHost,
+          {SettingCategory::Router, SettingCategory::UsbDevPorts, SettingCategory::UsbPortReservation},
+          kWriteDelayMs)
 {
     setName("RouterMidi");
     setComponentID("RouterMidi");
@@ -21,18 +23,4 @@ void RouterMidi::paint(juce::Graphics& g)
 void RouterMidi::resized()
 {
     title.setBounds(getLocalBounds().removeFromTop(40));
-}
-
-void RouterMidi::createUiFromSelectedProduct() {}
-
-void RouterMidi::initDefault(bool writeToDevice, bool allPresets)
-{
-    juce::ignoreUnused(writeToDevice, allPresets);
-    if (parent != nullptr)
-        parent->refreshFullSettings();
-}
-
-void RouterMidi::enableDisableAllUi(int mode)
-{
-    uiMode = mode;
 }

@@ -1,10 +1,7 @@
 #include "processors/ui/Filter.h"
 
-#include "app/MainComponent.h"
-#include "device/core/FactoryDefaults.h"
-#include "device/core/MidiController.h"
-
-Filter::Filter(MainComponent* p) : parent(p)
+Filter::Filter(PageHost* pageHost)
+    : EditingPage(pageHost, {SettingCategory::FilterChannels, SettingCategory::FilterStatus}, kWriteDelayMs)
 {
     setName("Filter");
     setComponentID("Filter");
@@ -23,22 +20,4 @@ void Filter::paint(juce::Graphics& g)
 void Filter::resized()
 {
     title.setBounds(getLocalBounds().removeFromTop(40));
-}
-
-void Filter::createUiFromSelectedProduct() {}
-
-void Filter::initDefault(bool writeToDevice, bool allPresets)
-{
-    // Nothing filtered: every channel and message type passes.
-    auto* mc = MidiController::getInstance();
-    FactoryDefaults::applyFilterDefaults(mc->snvSettings,
-                                         allPresets ? -1 : mc->currentPreset % SnvCapacity::kPresets);
-    juce::ignoreUnused(writeToDevice);
-    if (parent != nullptr)
-        parent->refreshFullSettings();
-}
-
-void Filter::enableDisableAllUi(int mode)
-{
-    uiMode = mode;
 }

@@ -1,28 +1,19 @@
 #pragma once
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include "device/core/ControllerHost.h"
-
-class MainComponent;
+#include "device/ui/EditingPage.h"
 
 // "MIDI Filter" tab: per port direction, the channels and message types the product lets through.
-class Filter : public juce::Component, public PageProtocol
+class Filter : public EditingPage
 {
 public:
-    explicit Filter(MainComponent* parent);
+    static constexpr int kWriteDelayMs = 1000;
+
+    explicit Filter(PageHost* host);
 
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    void createUiFromSelectedProduct() override;
-    void initDefault(bool writeToDevice, bool allPresets) override;
-    void enableDisableAllUi(int mode) override;
-    int getUiMode() const { return uiMode; }
-
 private:
-    MainComponent* parent;
     juce::Label title;
-    int uiMode = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Filter)
 };

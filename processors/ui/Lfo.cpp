@@ -1,6 +1,6 @@
 #include "processors/ui/Lfo.h"
 
-Lfo::Lfo(MainComponent* p) : parent(p)
+Lfo::Lfo(PageHost* h) : host(h)
 {
     setName("Lfo");
     setComponentID("Lfo");

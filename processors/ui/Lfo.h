@@ -1,15 +1,13 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "device/core/ControllerHost.h"
-
-class MainComponent;
+#include "device/ui/PageProtocol.h"
 
 // "MIDI LFO" tab. The tab is removed again at start-up, so the page is built and then deleted.
 class Lfo : public juce::Component, public PageProtocol
 {
 public:
-    explicit Lfo(MainComponent* parent);
+    explicit Lfo(PageHost* host);
 
     void paint(juce::Graphics&) override;
 
@@ -18,7 +16,7 @@ public:
     void enableDisableAllUi(int mode) override { uiMode = mode; }
 
 private:
-    MainComponent* parent;
+    PageHost* host;
     int uiMode = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Lfo)

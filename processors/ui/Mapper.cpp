@@ -1,8 +1,6 @@
 #include "processors/ui/Mapper.h"
 
-#include "app/MainComponent.h"
-
-Mapper::Mapper(MainComponent* p) : parent(p)
+Mapper::Mapper(PageHost* pageHost) : EditingPage(pageHost, {SettingCategory::Mapper}, kWriteDelayMs)
 {
     setName("Mapper");
     setComponentID("Mapper");
@@ -23,18 +21,11 @@ void Mapper::resized()
     title.setBounds(getLocalBounds().removeFromTop(40));
 }
 
-void Mapper::createUiFromSelectedProduct() {}
-
 void Mapper::initDefault(bool writeToDevice, bool allPresets, bool currentOnly)
 {
-    juce::ignoreUnused(writeToDevice, allPresets, currentOnly);
-    if (parent != nullptr)
-        parent->refreshFullSettings();
-}
-
-void Mapper::enableDisableAllUi(int mode)
-{
-    uiMode = mode;
+    // Resetting one mapper comes with the mapper editors; until then every mapper is reset.
+    juce::ignoreUnused(currentOnly);
+    EditingPage::initDefault(writeToDevice, allPresets);
 }
 
 void Mapper::showHideVelocityCurvesPanel()

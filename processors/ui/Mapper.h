@@ -1,37 +1,31 @@
 #pragma once
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include "device/core/ControllerHost.h"
-
-class MainComponent;
+#include "device/ui/EditingPage.h"
 
 // "MIDI Mapper" tab: the product's message mappers and the velocity curve panel.
-class Mapper : public juce::Component, public PageProtocol
+class Mapper : public EditingPage
 {
 public:
-    explicit Mapper(MainComponent* parent);
+    static constexpr int kWriteDelayMs = 1000;
+
+    explicit Mapper(PageHost* host);
 
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    void createUiFromSelectedProduct() override;
     // The device link resets all mappers.
     void initDefault(bool writeToDevice, bool allPresets) override
     {
         initDefault(writeToDevice, allPresets, false);
     }
     void initDefault(bool writeToDevice, bool allPresets, bool currentOnly);
-    void enableDisableAllUi(int mode) override;
-    int getUiMode() const { return uiMode; }
+    void deviceDisconnected() override { hideVelocityCurvesPanel(); }
 
     void showHideVelocityCurvesPanel();
     void hideVelocityCurvesPanel();
     bool isVelocityCurvesPanelShown() const { return curvesPanelShown; }
 
 private:
-    MainComponent* parent;
     juce::Label title;
-    int uiMode = 1;
     bool curvesPanelShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Mapper)

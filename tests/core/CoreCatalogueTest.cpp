@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/core/MidiController.h"
-#include "support/MessageLoop.h"
+#include "support/ControllerFixture.h"
 
 namespace
 {
@@ -36,17 +35,14 @@ const Capabilities kTable[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, false, -1, -1, false, -1, false, false, 0, 0, 0},
 };
 
-class Catalogue : public ::testing::Test
+class Catalogue : public testing_support::ControllerTest
 {
 protected:
     void SetUp() override
     {
-        mc = MidiController::getInstance();
+        ControllerTest::SetUp();
         mc->firmwareVersion = 4.005f;
-        mc->lumaCorePresent = false;
     }
-    void TearDown() override { mc->changeSelectedProduct(255); }
-    MidiController* mc = nullptr;
 };
 } // namespace
 
@@ -75,7 +71,7 @@ TEST_F(Catalogue, CapabilityTableForEveryId)
         EXPECT_EQ(mc->fwAppStart, c.fwStart);
         EXPECT_EQ(mc->fwAppEnd, c.fwEnd);
         EXPECT_EQ(mc->fwAppSize, (int64_t)c.fwEnd - (int64_t)c.fwStart);
-        EXPECT_EQ(mc->getLumaCoreMidiIndexForProduct(mc->selectedProduct, true), c.id == 1 ? 4 : -1);
+        EXPECT_EQ(mc->getLumaCoreMidiIndexForProduct(mc->getSelectedProduct(), true), c.id == 1 ? 4 : -1);
         EXPECT_EQ(mc->getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5(),
                   c.id >= 1 && c.id <= 6 ? 2 * c.id + 31 : -1);
     }
@@ -84,9 +80,9 @@ TEST_F(Catalogue, CapabilityTableForEveryId)
 TEST_F(Catalogue, MapperCountOfProduct4FollowsFirmware)
 {
     mc->changeSelectedProduct(4);
-    mc->firmwareVersion = juce::String("4.4").getFloatValue() + 0.005f;
+    mc->firmwareVersion = FirmwareVersion::fromReported(juce::String("4.4").getFloatValue());
     EXPECT_EQ(mc->getNbRemappersOfConnectedDevice(), 16);
-    mc->firmwareVersion = juce::String("4.5").getFloatValue() + 0.005f;
+    mc->firmwareVersion = FirmwareVersion::fromReported(juce::String("4.5").getFloatValue());
     EXPECT_EQ(mc->getNbRemappersOfConnectedDevice(), 24);
 }
 
@@ -119,12 +115,12 @@ TEST_F(Catalogue, SwitchesBetweenControllers)
 {
     mc->changeSelectedProduct(7);
     mc->switchQzToObriProduct(); // a device-side id stays as it is
-    EXPECT_EQ(mc->selectedProduct, 7);
+    EXPECT_EQ(mc->getSelectedProduct(), 7);
     mc->switchObriToQzProduct();
-    EXPECT_EQ(mc->selectedProduct, 1);
+    EXPECT_EQ(mc->getSelectedProduct(), 1);
     EXPECT_EQ(mc->fwAppEnd, 0x40000u);
     mc->switchQzToObriProduct();
-    EXPECT_EQ(mc->selectedProduct, 7);
+    EXPECT_EQ(mc->getSelectedProduct(), 7);
     mc->changeSelectedProduct(255);
     testing_support::pumpFor(600); // the delayed identification queries find no output and send nothing
 }

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include "device/core/MidiController.h"
-#include "support/FakeHost.h"
+#include "support/ControllerFixture.h"
+#include "support/Frames.h"
 
 using namespace SettingCategory;
+using testing_support::FakeHost;
 
 namespace
 {
@@ -14,24 +13,13 @@ Bytes frameOf(const juce::MidiMessage& m)
     return Bytes(m.getRawData(), m.getRawData() + m.getRawDataSize());
 }
 
-class CommandBuilder : public ::testing::Test
+class CommandBuilder : public testing_support::ControllerTest
 {
 protected:
     void SetUp() override
     {
-        mc = MidiController::getInstance();
-        mc->setMainComponent(&host);
-        mc->resetMidiBuffers();
-        mc->changeSelectedProduct(2);
-        mc->connected = 1;
-        mc->firmwareVersion = 4.005f;
-        mc->deviceFirmwareVersion = 7.005f;
-        mc->fwUpgradeState = 0;
-    }
-    void TearDown() override
-    {
-        mc->resetMidiBuffers();
-        mc->setMainComponent(nullptr);
+        ControllerTest::SetUp();
+        connectMain(2, 4.005f, 7.005f);
     }
     Bytes build(uint8_t type, uint8_t kind, int expectedResult = 0, const uint32_t* words = nullptr,
                 uint8_t n = 0)
@@ -39,9 +27,6 @@ protected:
         EXPECT_EQ(mc->prepareMidiSysexWithCommandId(type, kind, words, n), expectedResult);
         return frameOf(mc->getOutgoingMessage());
     }
-
-    testing_support::FakeHost host;
-    MidiController* mc = nullptr;
 };
 } // namespace
 
@@ -51,8 +36,6 @@ TEST_F(CommandBuilder, FixedCommandsWithTheirChecksums)
     EXPECT_EQ(build(System, 6), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x00, 0x06, 0x06, 0xF7}));
     EXPECT_EQ(build(Query, 0), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x01, 0x00, 0x01, 0xF7}));
     EXPECT_EQ(build(Query, 1), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x01, 0x01, 0x02, 0xF7}));
-    EXPECT_EQ(mc->lastCommandType, Query);
-    EXPECT_EQ(mc->lastCommandKind, 1);
     EXPECT_EQ(build(Firmware, 0), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x04, 0x00, 0x04, 0xF7}));
     EXPECT_EQ(build(Firmware, 6), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x04, 0x06, 0x0A, 0xF7}));
 }
@@ -91,7 +74,7 @@ TEST_F(CommandBuilder, ReadAndWriteTakeTheFirstQueuedEntry)
                      (uint8_t)((3 + 0 + 1 + 3 + 0x08 + 0x67 + 0x0A + 0x0D + 0x09) & 0x7F), 0xF7}));
 
     // The payload comes from the current preset.
-    mc->currentPreset = 2;
+    mc->setCurrentPreset(2);
     mc->snvSettings.filterChannels[2][3] = 0xABCD;
     mc->queueSettingIndex(FilterChannels, 3);
     EXPECT_EQ(build(Write, FilterChannels),
@@ -160,10 +143,10 @@ TEST_F(CommandBuilder, RefusalsAndEmptyQueues)
         build(Write, c); // always index 0, no queue needed
 
     mc->queueSettingIndex(Router, 0);
-    mc->connected = 0;
+    mc->setConnected(false);
     build(Read, Router, Result::NothingToSend);
-    mc->connected = 1;
-    mc->fwUpgradeState = 2;
+    mc->setConnected(true);
+    mc->setFwUpgradeState(2);
     build(Read, Router, Result::NothingToSend);
 }
 
@@ -206,21 +189,46 @@ TEST_F(CommandBuilder, EntriesTheProductCannotHoldAreDropped)
     EXPECT_EQ(mc->getNextInputIndexToReadWriteForSetting(Router), 4);
 }
 
-TEST_F(CommandBuilder, LocksThePagesOfTheCategory)
+TEST_F(CommandBuilder, ReportsEachBuiltEntryToTheWindow)
 {
-    mc->queueSettingIndex(Router, 0);
+    mc->queueSettingIndex(Router, 5);
     build(Read, Router);
-    EXPECT_EQ(host.pages[PageId::Router].lastMode(), 2);
-    EXPECT_EQ(host.pages[PageId::Router].creates, 1);
-    EXPECT_FALSE(host.mainEnabled);
-
-    host.mainEnabled = true;
-    mc->queueSettingIndex(UsbDevPorts, 0);
+    mc->queueSettingIndex(UsbDevPorts, 3);
     build(Read, UsbDevPorts);
-    EXPECT_TRUE(host.mainEnabled); // reading USB device ports locks nothing
     build(Write, UsbDevPorts);
-    EXPECT_EQ(host.pages[PageId::Router].lastMode(), 0);
-    EXPECT_FALSE(host.mainEnabled);
+    build(Write, TrsType);
+    build(Read, UserCurves, Result::NothingToSend); // nothing built, nothing reported
+    build(System, SystemKind::StartReports);        // only settings entries are reported
+    EXPECT_EQ(host.started,
+              (std::vector<FakeHost::Entry>{
+                  {Read, Router, 5}, {Read, UsbDevPorts, 3}, {Write, UsbDevPorts, 3}, {Write, TrsType, 0}}));
+}
+
+TEST_F(CommandBuilder, OnlyASentFrameBecomesTheCommandInFlight)
+{
+    openPorts();
+    EXPECT_EQ(mc->getLastCommandType(), 0xFF);
+    build(Query, 1);
+    EXPECT_EQ(mc->getLastCommandType(), 0xFF); // built, not sent
+    mc->sendMidiDataWithTimeOutAsync(4.0f);
+    EXPECT_EQ(mc->getLastCommandType(), Query);
+    EXPECT_EQ(mc->getLastCommandKind(), 1);
+
+    // A write waits for its acknowledgement; a build that fails meanwhile changes nothing, so the
+    // acknowledgement is still taken as the answer: it ends the write and disarms the time-out.
+    mc->queueSettingIndex(Router, 0);
+    ASSERT_EQ(mc->sendCommand(Write, Router), Result::Ok);
+    mc->firmwareVersion = 3.805f;
+    mc->queueSettingIndex(UserCurves, 0);
+    build(Write, UserCurves, Result::NothingToSend);
+    build(Read, Lfo, Result::NoSuchCommand);
+    EXPECT_EQ(mc->getLastCommandType(), Write);
+    EXPECT_EQ(mc->getLastCommandKind(), Router);
+    mc->clearQueueRow(UserCurves);
+    deliver(testing_support::writeAck(0x22, Router, 1, 0));
+    EXPECT_FALSE(mc->isAnswerTimerRunning());
+    EXPECT_FALSE(mc->isWaitingForAnswer());
+    EXPECT_EQ(host.finished, (std::vector<FakeHost::Ending>{{Write, Router, 0}}));
 }
 
 TEST_F(CommandBuilder, RecognisesAnswerFrames)

@@ -1,109 +1,19 @@
-#include <gtest/gtest.h>
-
-#include "device/core/MidiController.h"
-#include "device/protocol/SysexEncoding.h"
-#include "support/FakeHost.h"
-#include "support/MessageLoop.h"
+#include "support/ControllerFixture.h"
+#include "support/Frames.h"
 
 using namespace SettingCategory;
-
-using testing_support::pumpFor;
-using testing_support::pumpUntil;
+using namespace testing_support;
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-// An answer frame written out from the answer layout: header, type | 0x40, kind, body, checksum.
-Bytes answer(uint8_t productByte, uint8_t type, uint8_t kind, Bytes body)
-{
-    Bytes f{0xF0, 0x00, 0x21, 0x45, 0x0F, productByte, (uint8_t)(0x40 | type), kind};
-    for (auto b : body)  // (vector::insert here trips a false -Warray-bounds in g++ 12)
-        f.push_back(b);
-    f.push_back(SysexEncoding::checksum(f.data(), 6, (int)f.size()));
-    f.push_back(0xF7);
-    return f;
-}
-
-Bytes word(uint32_t v)
-{
-    Bytes b(5);
-    SysexEncoding::assignWordToBufferNibbles(b.data(), v);
-    return b;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes identification(uint8_t productByte, int major, int minor, uint8_t reportedByte,
-                     uint32_t s0 = 0x01234567, uint32_t s1 = 0x89ABCDEF, uint32_t s2 = 0x0000002A)
-{
-    return answer(productByte, Query, 0,
-                  cat({{0x00, (uint8_t)minor, (uint8_t)major, (uint8_t)(reportedByte & 0x0F),
-                        (uint8_t)(reportedByte >> 4)},
-                       word(s0),
-                       word(s1),
-                       word(s2)}));
-}
-
-class Parser : public ::testing::Test
+class Parser : public ControllerTest
 {
 protected:
     void SetUp() override
     {
-        mc = MidiController::getInstance();
-        mc->setMainComponent(&host);
-        mc->setPortBackend(backend);
-        mc->resetMidiBuffers();
-        mc->deviceFwIsBeta = mc->hostFwIsBeta = false;
-        mc->fwUpgradeState = 0;
-        ASSERT_EQ(mc->OpenMidiIn(0, "test-in"), 1);
-        ASSERT_EQ(mc->OpenMidiOut(0, "test-out"), 1);
+        ControllerTest::SetUp();
+        openPorts();
     }
-    void TearDown() override
-    {
-        mc->cancelSysexExchange();
-        mc->resetMidiBuffers();
-        mc->CloseMidiIn();
-        mc->CloseMidiOut();
-        mc->setMainComponent(nullptr);
-        pumpFor(20);
-    }
-
-    // Delivers a frame and lets the message thread parse it.
-    void deliver(const Bytes& frame)
-    {
-        const auto sentBefore = backend->sent.size();
-        const auto finishedBefore = host.finishedCodes.size();
-        backend->inject(frame);
-        pumpUntil([&]
-                  { return backend->sent.size() > sentBefore || host.finishedCodes.size() > finishedBefore; },
-                  50);
-    }
-
-    // A connected main product with its firmware, as after identification.
-    void connectMain(int product, float fw)
-    {
-        mc->changeSelectedProduct(product);
-        mc->connected = 1;
-        mc->firmwareVersion = fw;
-    }
-
-    Bytes lastSent() const
-    {
-        auto frames = backend->sentFrames();
-        return frames.empty() ? Bytes{} : frames.back();
-    }
-
-    std::shared_ptr<testing_support::RecordingPortBackend> backend =
-        std::make_shared<testing_support::RecordingPortBackend>();
-    testing_support::FakeHost host;
-    MidiController* mc = nullptr;
 };
 } // namespace
 
@@ -111,8 +21,8 @@ TEST_F(Parser, DeviceSideIdentificationStoresVersionsSerialAndWaitsForTheFirmwar
 {
     deliver(identification(0x2B, 7, 1, 0x2B));
     pumpFor(20);
-    EXPECT_EQ(mc->connected, 1);
-    EXPECT_EQ(mc->selectedProduct, 12);
+    EXPECT_EQ(mc->isConnected(), true);
+    EXPECT_EQ(mc->getSelectedProduct(), 12);
     EXPECT_EQ(mc->hostFirmwareText, "7.1");
     EXPECT_FLOAT_EQ(mc->firmwareVersion.asFloat(), 7.105f);
     EXPECT_EQ(mc->deviceFirmwareText, "7.1");
@@ -126,14 +36,14 @@ TEST_F(Parser, DeviceSideIdentificationStoresVersionsSerialAndWaitsForTheFirmwar
     ASSERT_EQ(host.catalogueChecks.size(), 1u);
     EXPECT_EQ(host.catalogueChecks[0].mode, 1);
     EXPECT_EQ(host.catalogueChecks[0].product, 12);
-    EXPECT_TRUE(backend->sent.empty()); // nothing is read from a device-side controller
+    EXPECT_TRUE(ports->sent.empty()); // nothing is read from a device-side controller
 }
 
 TEST_F(Parser, MainIdentificationStartsTheFullRead)
 {
     mc->deviceFirmwareText = "7.1";
     deliver(identification(0x22, 3, 8, 0xFF)); // 0xFF keeps the selected product
-    EXPECT_EQ(mc->selectedProduct, 255);
+    EXPECT_EQ(mc->getSelectedProduct(), 255);
     mc->changeSelectedProduct(2);
     deliver(identification(0x22, 3, 8, 0x22));
     EXPECT_FLOAT_EQ(mc->firmwareVersion.asFloat(), 3.805f);
@@ -155,7 +65,7 @@ TEST_F(Parser, OldFirmwareBlocksReading)
     EXPECT_TRUE(
         host.alerts.contains("I:This software version is not compatible with the connected product firmware"
                              "\n\nFirmware must be updated"));
-    EXPECT_TRUE(backend->sent.empty());
+    EXPECT_TRUE(ports->sent.empty());
 }
 
 TEST_F(Parser, BootloaderNames)
@@ -171,7 +81,7 @@ TEST_F(Parser, BootloaderNames)
     {
         deliver(identification(0x00, 1, 2, c.reported));
         pumpFor(10);
-        EXPECT_EQ(mc->connected, 0);
+        EXPECT_EQ(mc->isConnected(), false);
         EXPECT_EQ(mc->deviceName, c.name);
         EXPECT_TRUE(host.statuses.contains("Bootloader connected"));
         EXPECT_EQ(host.catalogueChecks.back().mode, 0);
@@ -191,40 +101,76 @@ TEST_F(Parser, ProductOneAsksForTheLumaCoreBeforeReading)
 TEST_F(Parser, RejectedAnswersEndTheExchangeAndChangeNothing)
 {
     connectMain(2, 3.305f); // 8 USB + 3 MIDI ports
-    mc->queueSettingIndex(Router, 0);
     mc->snvSettings.router[0][0] = 0x55;
 
     const struct
     {
+        uint8_t type, category;
         Bytes frame;
         int code;
     } cases[] = {
-        {answer(0x22, Read, Router, cat({{0x01, 11}, word(1)})), 124},        // index = USB + MIDI ports
-        {answer(0x22, Read, Router, cat({{0x02, 0}, word(1)})), 124},         // wrong count
-        {answer(0x22, Read, Router, cat({{0x01, 0}, word(1), {0x00}})), 125}, // one byte too long
-        {answer(0x22, Read, UsbPortReservation, cat({{0x02, 0}, word(1), {0, 0, 0}})),
+        {Read, Router, answer(0x22, Read, Router, cat({{0x01, 11}, word(1)})),
+         124}, // index = USB + MIDI ports
+        {Read, Router, answer(0x22, Read, Router, cat({{0x02, 0}, word(1)})), 124}, // wrong count
+        {Read, Router, answer(0x22, Read, Router, cat({{0x01, 0}, word(1), {0x00}})),
+         125}, // one byte too long
+        {Read, UsbPortReservation,
+         answer(0x22, Read, UsbPortReservation, cat({{0x02, 0}, word(1), {0, 0, 0}})),
          125}, // 16-bit form at 3.3
-        {answer(0x22, Read, Lfo, {0x01, 0x00}), 127},
-        {answer(0x22, Query, 5, {}), 127},
-        {answer(0x22, Write, Mapper, {0x06, 16}), 124}, // product 2 has 16 mappers
+        {Write, SettingCategory::Mapper, answer(0x22, Write, SettingCategory::Mapper, {0x06, 16}),
+         124}, // product 2 has 16 mappers
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.code);
+        mc->queueSettingIndex(c.category, 0);
+        mc->queueSettingIndex(FilterStatus, 4); // more of the exchange still to come
+        ASSERT_EQ(mc->sendCommand(c.type, c.category), Result::Ok);
         deliver(c.frame);
-        ASSERT_FALSE(host.finishedCodes.empty());
-        EXPECT_EQ(host.finishedCodes.back(), c.code);
+        ASSERT_FALSE(host.finished.empty());
+        EXPECT_EQ(host.finished.back(), (FakeHost::Ending{c.type, c.category, c.code}));
+        // The exchange is over: nothing waits, no time-out reports it again, and with the queues
+        // empty the connection timer sees the link idle (an unplug is noticed).
+        EXPECT_FALSE(mc->isAnswerTimerRunning());
+        EXPECT_FALSE(mc->isWaitingForAnswer());
+        EXPECT_EQ(mc->getNextSettingIndexToReadWrite(), kQueueEmpty);
     }
+    mc->queueSettingIndex(Router, 0);
+    ASSERT_EQ(mc->sendCommand(Read, Router), Result::Ok);
     auto bad = answer(0x22, Read, Router, cat({{0x01, 0}, word(1)}));
     bad[bad.size() - 2] ^= 0x01;
     deliver(bad);
     EXPECT_EQ(host.finishedCodes.back(), 126);
     EXPECT_EQ(mc->snvSettings.router[0][0], 0x55u);
-    EXPECT_FALSE(mc->isAnswerTimerRunning()); // no time-out reports the failure a second time
+    EXPECT_EQ(host.finishedCodes.size(), 6u); // each failure shown once
+    EXPECT_TRUE(host.refusedCodes.empty());
+}
+
+TEST_F(Parser, RefusedFramesNobodyAskedForLeaveTheExchangeInFlightAlone)
+{
+    connectMain(2, 3.305f);
+    mc->queueSettingIndex(Router, 0);
+    mc->queueSettingIndex(Router, 1);
+    ASSERT_EQ(mc->sendCommand(Read, Router), Result::Ok);
+
+    deliver(answer(0x22, Read, Lfo, {0x01, 0x00}));
+    deliver(answer(0x22, Query, 5, {}));
+    deliver(answer(0x22, Query, 2, cat({{0x00, 16}, word(0xFFFFFFFF)}))); // 2 x 8 host slots
+    EXPECT_EQ(host.refusedCodes, (std::vector<int>{127, 127, 124}));
+    EXPECT_TRUE(host.finished.empty());
+    EXPECT_TRUE(mc->isAnswerTimerRunning());
+    EXPECT_EQ(mc->getQueuedEntries(Router), (std::vector<uint8_t>{0, 1}));
+
+    deliver(answer(0x22, Read, Router, cat({{0x01, 0}, word(9)})));
+    EXPECT_EQ(mc->snvSettings.router[0][0], 9u);
+    EXPECT_EQ(lastSent()[9], 1); // the read goes on with the next entry
 }
 
 TEST_F(Parser, RouterIndexBoundShowsOnTheStatusLineThroughTheHost)
 {
     connectMain(2, 3.305f);
+    mc->queueSettingIndex(Router, 10);
+    ASSERT_EQ(mc->sendCommand(Read, Router), Result::Ok);
     deliver(answer(0x22, Read, Router, cat({{0x01, 11}, word(1)})));
     ASSERT_FALSE(host.finishedCodes.empty());
     EXPECT_EQ(juce::String::toHexString(host.finishedCodes.back()).toUpperCase(), "7C");
@@ -233,7 +179,7 @@ TEST_F(Parser, RouterIndexBoundShowsOnTheStatusLineThroughTheHost)
 TEST_F(Parser, ReadAnswersFillTheCurrentPresetAndChainToTheNextEntry)
 {
     connectMain(6, 4.005f);
-    mc->currentPreset = 3;
+    mc->setCurrentPreset(3);
     mc->queueSettingIndex(Router, 43);
     mc->queueSettingIndex(FilterStatus, 87);
     ASSERT_EQ(mc->prepareMidiSysexWithCommandId(Read, Router), 0);
@@ -251,7 +197,7 @@ TEST_F(Parser, ReadAnswersFillTheCurrentPresetAndChainToTheNextEntry)
     EXPECT_EQ(mc->snvSettings.filterStatus[4][0], 0u); // the highest direction stays inside its preset
     // The read is complete: the product is asked to start reporting, once.
     EXPECT_EQ(lastSent(), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x00, 0x06, 0x06, 0xF7}));
-    EXPECT_TRUE(mc->startReportsSent);
+    EXPECT_TRUE(mc->areReportsStarted());
 }
 
 TEST_F(Parser, PresetSettingWithBit31ReReadsTheWholeImage)
@@ -261,8 +207,8 @@ TEST_F(Parser, PresetSettingWithBit31ReReadsTheWholeImage)
     ASSERT_EQ(mc->prepareMidiSysexWithCommandId(Read, PresetSetting), 0);
     deliver(answer(0x22, Read, PresetSetting, cat({{0x01, 0x00}, word(0x80004300)})));
     EXPECT_EQ(mc->snvSettings.presetSetting, 0x4300u);
-    EXPECT_EQ(mc->currentPreset, 0);
-    EXPECT_FALSE(mc->presetChanged);
+    EXPECT_EQ(mc->getCurrentPreset(), 0);
+    EXPECT_FALSE(mc->isPresetChanged());
     const auto sent = lastSent();
     EXPECT_EQ(sent[6], Read);
     EXPECT_EQ(sent[7], PresetSetting); // the whole read starts again
@@ -271,7 +217,7 @@ TEST_F(Parser, PresetSettingWithBit31ReReadsTheWholeImage)
     // A preset number the product cannot have is refused.
     deliver(answer(0x22, Read, PresetSetting, cat({{0x01, 0x00}, word(0x0000001F)})));
     EXPECT_EQ(host.finishedCodes.back(), 124);
-    EXPECT_EQ(mc->currentPreset, 0);
+    EXPECT_EQ(mc->getCurrentPreset(), 0);
 }
 
 TEST_F(Parser, DescriptorTextsAndBytes)
@@ -327,9 +273,9 @@ TEST_F(Parser, DeviceReportLayoutsAndBounds)
     EXPECT_FALSE(mc->isUsbDevAtUsbIdxConnected(5));
 
     deliver(answer(0x2A, Query, 2, cat({{0x00, 48}, word(0xFFFFFFFF)}))); // 2 x 24 host slots
-    EXPECT_EQ(host.finishedCodes.back(), 124);
+    EXPECT_EQ(host.refusedCodes.back(), 124);
     deliver(answer(0x2A, Query, 2, cat({{0x00, 5}, Bytes(41, 0)}))); // the 2.85 length at 3.4
-    EXPECT_EQ(host.finishedCodes.back(), 125);
+    EXPECT_EQ(host.refusedCodes.back(), 125);
 }
 
 TEST_F(Parser, ForeignFramesNeverReachTheParser)
@@ -344,13 +290,14 @@ TEST_F(Parser, ForeignFramesNeverReachTheParser)
     noAnswerBit[6] = Read;
     auto productFF = good;
     productFF[5] = 0xFF;
-    backend->inject(good, "another-input");
-    backend->inject(otherMaker);
-    backend->inject(noAnswerBit);
-    backend->inject(productFF);
+    ports->inject(good, "another-input");
+    ports->inject(otherMaker);
+    ports->inject(noAnswerBit);
+    ports->inject(productFF);
     pumpFor(30);
     EXPECT_EQ(mc->snvSettings.router[0][0], 0u);
     EXPECT_TRUE(host.finishedCodes.empty());
+    EXPECT_TRUE(host.refusedCodes.empty());
     deliver(good);
     EXPECT_EQ(mc->snvSettings.router[0][0], 9u);
 }
@@ -362,7 +309,7 @@ TEST_F(Parser, AFullReceiveRingDropsNewFramesInsteadOfOverwriting)
         mc->queueSettingIndex(Router, (uint8_t)i);
     // 65 answers arrive before the message thread runs: the 65th finds no free slot.
     for (int i = 0; i < 65; ++i)
-        backend->inject(answer(0x2A, Read, Router, cat({{0x01, (uint8_t)(i % 44)}, word((uint32_t)i + 1)})));
+        ports->inject(answer(0x2A, Read, Router, cat({{0x01, (uint8_t)(i % 44)}, word((uint32_t)i + 1)})));
     EXPECT_EQ(mc->getDroppedFrameCount(), 1);
     pumpFor(100);
     EXPECT_EQ(mc->snvSettings.router[0][0], 45u); // slot 0 kept the 45th frame
@@ -398,7 +345,7 @@ TEST_F(Parser, AReportArrivingWhileAnAnswerIsAwaitedKeepsTheTimeOutArmed)
     deliver(answer(0x2A, Query, 2, cat({{0x00, 3}, word(0xFFFFFFFF)}))); // an empty host slot
     pumpFor(20);
     EXPECT_TRUE(mc->isAnswerTimerRunning());
-    EXPECT_EQ(mc->waitingAnswer, 1);
+    EXPECT_TRUE(mc->isWaitingForAnswer());
 
     deliver(answer(0x2A, Read, Router, cat({{0x01, 0}, word(5)})));
     EXPECT_EQ(lastSent()[7], SystemKind::StartReports); // the read went on to its end
@@ -413,16 +360,16 @@ TEST_F(Parser, CommandsSentWhileParsingKeepTheirTimeOut)
     deliver(identification(0x22, 4, 1, 0x22));
     EXPECT_EQ(lastSent()[7], PresetSetting);
     EXPECT_TRUE(mc->isAnswerTimerRunning());
-    EXPECT_EQ(mc->waitingAnswer, 1);
+    EXPECT_TRUE(mc->isWaitingForAnswer());
 
     // A firmware step's answer sends the next step from inside the parser too.
     mc->cancelSysexExchange();
     mc->fwSize = 1024;
-    mc->fwUpgradeState = 0;
+    mc->setFwUpgradeState(0);
     mc->startContinueFwUpgrade();
     deliver(answer(0x00, Firmware, FirmwareKind::Start, {0x00}));
     EXPECT_EQ(lastSent()[7], FirmwareKind::Erase);
     EXPECT_TRUE(mc->isAnswerTimerRunning());
-    mc->fwUpgradeState = 0;
+    mc->setFwUpgradeState(0);
     mc->fwSize = 0;
 }

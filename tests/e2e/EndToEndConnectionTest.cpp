@@ -2,8 +2,10 @@
 
 #include "device/ui/Settings.h"
 #include "ports/ui/RouterMidi.h"
+#include "device/core/FactoryDefaults.h"
 #include "processors/ui/Filter.h"
 #include "support/EndToEndRig.h"
+#include "support/ImageCompare.h"
 
 using namespace SettingCategory;
 
@@ -39,6 +41,14 @@ void startAndConnect(EndToEndRig& rig)
     main.timerCallback();
 }
 
+// The factory defaults of the whole image for a product and firmware.
+SnvSettings defaultsOf(int productId, FirmwareVersion fw)
+{
+    SnvSettings defaults;
+    FactoryDefaults::applyAll(defaults, productId, fw);
+    return defaults;
+}
+
 bool disconnected(EndToEndRig& rig)
 {
     return rig.info() == "Information: No device connected" && rig.main->connectionState == 0 &&
@@ -54,7 +64,7 @@ TEST(EndToEndConnection, AutomaticConnectionGoesThroughTheDeviceSideControllerTo
     ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
 
     EXPECT_EQ(rig.main->connectionState, 12); // the port names tell the device-side controller
-    EXPECT_EQ(rig.mc->selectedProduct, 6);
+    EXPECT_EQ(rig.mc->getSelectedProduct(), 6);
     EXPECT_EQ(rig.info(),
               "ZarnMIDI Pro\nDevice Firmware: V7.0\nHost Firmware: V4.5\nSerial: 111111112222222233333333");
     EXPECT_EQ(rig.offers, juce::StringArray({"New firmware available (Device core)",
@@ -71,7 +81,7 @@ TEST(EndToEndConnection, WithoutNetworkTheDeviceSideControllerStillHandsOverToTh
     auto& product = rig.addProduct(zarn());
     startAndConnect(rig);
     ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
-    EXPECT_EQ(rig.mc->selectedProduct, 6);
+    EXPECT_EQ(rig.mc->getSelectedProduct(), 6);
     EXPECT_TRUE(rig.offers.isEmpty());
     EXPECT_FALSE(rig.mc->hostFwIsBeta);
     EXPECT_EQ(product.countCommands(System, SystemKind::StartReports), 1);
@@ -98,8 +108,9 @@ TEST(EndToEndConnection, ATimeOutIsReportedOnceAndTheNextReadStartsClean)
     product.clearCommands();
     rig.mc->readAllWholeSettingsFromConnectedDevice();
     ASSERT_TRUE(pumpUntil(
-        [&]
-        { return rig.mc->getNextSettingIndexToReadWrite() == kQueueEmpty && rig.mc->waitingAnswer == 0; }));
+        [&] {
+            return rig.mc->getNextSettingIndexToReadWrite() == kQueueEmpty && !rig.mc->isWaitingForAnswer();
+        }));
     EXPECT_EQ(readsByCategory(product).at(Router), 44);
     EXPECT_EQ(rig.main->connectionState, 12); // still connected
 }
@@ -114,8 +125,8 @@ TEST(EndToEndConnection, UnpluggingMidReadDisconnectsAndResetsEveryPage)
     product.unplug();
 
     ASSERT_TRUE(pumpUntil([&] { return disconnected(rig); }));
-    EXPECT_EQ(rig.mc->selectedProduct, 255);
-    EXPECT_EQ(rig.mc->connected, 0);
+    EXPECT_EQ(rig.mc->getSelectedProduct(), 255);
+    EXPECT_FALSE(rig.mc->isConnected());
     EXPECT_EQ(rig.mc->getNextSettingIndexToReadWrite(), kQueueEmpty);
     EXPECT_EQ(rig.main->getFilterClassPointer()->getUiMode(), 1);
     EXPECT_EQ(rig.main->getRouterMidiClassPointer()->getUiMode(), 1);
@@ -126,16 +137,22 @@ TEST(EndToEndConnection, UnplugAndReplugConnectsAgainWithAFreshRead)
 {
     EndToEndRig rig(false);
     auto& product = rig.addProduct(zarn());
+    product.setStorage(EndToEndRig::randomStorage(6, 9));
     startAndConnect(rig);
     ASSERT_TRUE(rig.waitForFullRead());
 
     product.unplug();
     ASSERT_TRUE(pumpUntil([&] { return disconnected(rig); }));
-    EXPECT_FALSE(rig.mc->startReportsSent);
+    EXPECT_FALSE(rig.mc->areReportsStarted());
+    // Nothing read from the product is left in the image: it holds the defaults of no product,
+    // with the default names of the product just left.
+    auto expected = defaultsOf(ProductCatalogue::kNone, {});
+    FactoryDefaults::applyDefaultPresetNames(expected, 6);
+    EXPECT_TRUE(sameImage(rig.mc->snvSettings, expected));
 
     product.replug();
     ASSERT_TRUE(rig.waitForFullRead());
-    EXPECT_EQ(rig.mc->selectedProduct, 6);
+    EXPECT_EQ(rig.mc->getSelectedProduct(), 6);
     EXPECT_EQ(product.countCommands(System, SystemKind::StartReports), 2); // one per connection
 }
 
@@ -151,7 +168,7 @@ TEST(EndToEndConnection, TwoProductsAreListedAndABootloaderIsChosenFirst)
     ASSERT_EQ(products.getNumItems(), 2);
     EXPECT_EQ(products.getItemText(0), "#1 ORV ZarnMIDI-Pro");
     EXPECT_EQ(products.getItemText(1), "#2 ORV TavoMIDI-Pro");
-    EXPECT_EQ(rig.mc->selectedProduct, 6);
+    EXPECT_EQ(rig.mc->getSelectedProduct(), 6);
 
     // The second product restarts into its bootloader: the tool leaves the first product for it.
     second.restartIntoBootloader(false);
@@ -172,7 +189,8 @@ TEST(EndToEndConnection, ResetButtonRestoresFactoryDefaultsOnTheProduct)
     reset->triggerClick();
     ASSERT_TRUE(pumpUntil(
         [&] {
-            return product.countCommands(System, SystemKind::FactoryReset) == 1 && rig.mc->waitingAnswer == 0;
+            return product.countCommands(System, SystemKind::FactoryReset) == 1 &&
+                   !rig.mc->isWaitingForAnswer();
         }));
     ASSERT_TRUE(product.waitUntilIdle());
     const auto defaults = product.getFactoryDefaults();
@@ -183,6 +201,9 @@ TEST(EndToEndConnection, ResetButtonRestoresFactoryDefaultsOnTheProduct)
         EXPECT_EQ(stored.presets[p].router, defaults.presets[p].router) << "preset " << p;
         EXPECT_EQ(stored.presets[p].mappers, defaults.presets[p].mappers) << "preset " << p;
     }
+    // The tool's own image went back to the defaults too: every category, not only the filters,
+    // the preset word, the names and the option words.
+    EXPECT_TRUE(sameImage(rig.mc->snvSettings, defaultsOf(6, product.getConfig().mainFirmware.value())));
     EXPECT_TRUE(rig.alerts.isEmpty()) << rig.alerts.joinIntoString("|");
     EXPECT_FALSE(rig.status().startsWith("Error"));
 }
@@ -194,10 +215,11 @@ TEST(EndToEndConnection, ASettingsResetReportedByTheProductResetsTheImage)
     ASSERT_TRUE(product.setStorage(EndToEndRig::randomStorage(6, 8)));
     startAndConnect(rig);
     ASSERT_TRUE(rig.waitForFullRead());
-    const int cp = rig.mc->currentPreset;
+    const int cp = rig.mc->getCurrentPreset();
     ASSERT_NE(rig.mc->snvSettings.filterStatus[cp][0], 0u);
 
     ASSERT_TRUE(product.resetSettingsOnProduct());
     EXPECT_TRUE(pumpUntil([&] { return rig.mc->snvSettings.filterStatus[cp][0] == 0; }));
     EXPECT_FALSE(rig.status().startsWith("Error"));
+    EXPECT_TRUE(sameImage(rig.mc->snvSettings, defaultsOf(6, product.getConfig().mainFirmware.value())));
 }

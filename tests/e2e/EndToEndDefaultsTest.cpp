@@ -70,8 +70,8 @@ SimProductConfig configFor(const DefaultsCase& c)
         return ::testing::AssertionFailure() << "no port pair";
     if (!rig.waitForFullRead())
         return ::testing::AssertionFailure() << "no full read: " << rig.status();
-    if (rig.mc->selectedProduct != productId)
-        return ::testing::AssertionFailure() << "selected product " << rig.mc->selectedProduct;
+    if (rig.mc->getSelectedProduct() != productId)
+        return ::testing::AssertionFailure() << "selected product " << rig.mc->getSelectedProduct();
     return ::testing::AssertionSuccess();
 }
 
@@ -119,7 +119,8 @@ TEST_P(ProductDefaults, TheToolsFactoryResetGivesTheProductsDefaultImage)
     reset->triggerClick();
     ASSERT_TRUE(pumpUntil(
         [&] {
-            return product.countCommands(System, SystemKind::FactoryReset) == 1 && rig.mc->waitingAnswer == 0;
+            return product.countCommands(System, SystemKind::FactoryReset) == 1 &&
+                   !rig.mc->isWaitingForAnswer();
         }));
     ASSERT_TRUE(product.waitUntilIdle());
     EXPECT_FALSE(rig.status().startsWith("Error")) << rig.status();

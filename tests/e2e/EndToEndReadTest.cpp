@@ -124,12 +124,12 @@ TEST_P(FullRead, ImageEqualsTheProductsStorageAndOnlyTheGatedCategoriesAreRead)
     // switches to the main controller, which is read.
     ASSERT_TRUE(rig.connectDirectly(c.product + 6, product.getPortNames()[0]));
     ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
-    EXPECT_EQ(rig.mc->selectedProduct, c.product);
+    EXPECT_EQ(rig.mc->getSelectedProduct(), c.product);
     ASSERT_TRUE(product.waitUntilIdle(2000)); // StartReports has reached the product
 
     EXPECT_EQ(readsByCategory(product), expectedReads(c));
     EXPECT_EQ(product.countCommands(System, SystemKind::StartReports), 1);
-    EXPECT_EQ(rig.mc->currentPreset, preset);
+    EXPECT_EQ(rig.mc->getCurrentPreset(), preset);
     expectImageMatches(c, *rig.mc, product, preset);
 
     // Reporting has started: every host slot is reported in the layout of the firmware.

@@ -5,6 +5,7 @@
 #include "firmware/ui/Upgrader.h"
 #include "firmware/core/OnlineThreads.h"
 #include "sim/WebServiceSim.h"
+#include "support/FakePortBackend.h"
 #include "support/MessageLoop.h"
 
 #include <vector>
@@ -204,15 +205,6 @@ TEST_F(OnlineThreadsTest, StalledAnswerEndsByItsBoundOrWhenTheThreadIsDeleted)
 
 namespace
 {
-class NoPorts : public MidiPortBackend
-{
-public:
-    juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return {}; }
-    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { return {}; }
-    std::unique_ptr<MidiInputPort> openInput(const juce::String&, MidiPortCallback*) override { return {}; }
-    std::unique_ptr<MidiOutputPort> openOutput(const juce::String&) override { return {}; }
-};
-
 struct Offer
 {
     juce::String title, message, button1, button2;
@@ -225,8 +217,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.start());
+        MidiController::deleteInstance(); // a fresh controller without any MIDI port
         auto* mc = MidiController::getInstance();
-        mc->setPortBackend(std::make_shared<NoPorts>());
+        mc->setPortBackend(std::make_shared<testing_support::FakePortBackend>());
         mc->endpoints.updateServer = kUnreachable;
         main = std::make_unique<MainComponent>();
         main->stopTimerAutoDetectMidiDevice();
@@ -254,7 +247,7 @@ protected:
         auto* mc = MidiController::getInstance();
         mc->changeSelectedProduct(productId);
         mc->firmwareVersion = firmware;
-        mc->connected = 1;
+        mc->setConnected(true);
         main->connectionState = productId;
     }
 
@@ -327,7 +320,7 @@ TEST_F(OnlineMainComponentTest, CatalogueResultRules)
         SCOPED_TRACE(c.name);
         offers.clear();
         connect(c.product, c.firmware);
-        mc()->connected = c.connected ? 1 : 0;
+        mc()->setConnected(c.connected);
         mc()->hostFwIsBeta = mc()->deviceFwIsBeta = true;
         main->restoreOfficialFirmware = c.restore;
 
@@ -335,7 +328,7 @@ TEST_F(OnlineMainComponentTest, CatalogueResultRules)
 
         const bool deviceSide = c.product > 6;
         EXPECT_EQ(deviceSide ? mc()->deviceFwIsBeta : mc()->hostFwIsBeta, c.betaAfter);
-        EXPECT_EQ(mc()->selectedProduct, c.selectedAfter);
+        EXPECT_EQ(mc()->getSelectedProduct(), c.selectedAfter);
         if (juce::String(c.offerTitle).isEmpty())
         {
             EXPECT_TRUE(offers.empty());
@@ -371,7 +364,7 @@ TEST_F(OnlineMainComponentTest, FirmwareOfferTextAndAnswers)
     main->fileDownloadThreadCallBackFwFilesJson(catalogueModel("4.1"));
     ASSERT_EQ(offers.size(), 1u);
     offers[0].answer(1);
-    EXPECT_EQ(mc()->selectedProduct, 6);
+    EXPECT_EQ(mc()->getSelectedProduct(), 6);
 }
 
 TEST_F(OnlineMainComponentTest, HostBetaEnablesRestoreButton)
@@ -388,7 +381,7 @@ TEST_F(OnlineMainComponentTest, DeviceSideWithoutNetworkSwitchesBack)
 {
     connect(12, 7.005f);
     main->getNewFwFiles(1, 12, juce::String(kUnreachable) + kCataloguePath, 0);
-    EXPECT_TRUE(pumpUntil([this] { return mc()->selectedProduct == 6; }));
+    EXPECT_TRUE(pumpUntil([this] { return mc()->getSelectedProduct() == 6; }));
     EXPECT_TRUE(offers.empty());
 }
 

@@ -5,6 +5,7 @@
 #include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
 #include "firmware/ui/Upgrader.h"
+#include "support/FakePortBackend.h"
 
 namespace
 {
@@ -20,20 +21,12 @@ const bool presentsAsStandaloneApp = []
     return true;
 }();
 
-// No MIDI ports at all: the shell must come up without a product.
-class NoPorts : public MidiPortBackend
-{
-public:
-    juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return {}; }
-    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { return {}; }
-    std::unique_ptr<MidiInputPort> openInput(const juce::String&, MidiPortCallback*) override { return {}; }
-    std::unique_ptr<MidiOutputPort> openOutput(const juce::String&) override { return {}; }
-};
-
+// A fresh controller without any MIDI port: the shell must come up without a product.
 void prepareController()
 {
+    MidiController::deleteInstance();
     auto* mc = MidiController::getInstance();
-    mc->setPortBackend(std::make_shared<NoPorts>());
+    mc->setPortBackend(std::make_shared<testing_support::FakePortBackend>());
     mc->endpoints.updateServer = "http://127.0.0.1:9"; // nothing listens there
 }
 
@@ -100,7 +93,7 @@ TEST_F(AppShellTest, EndOfExchangeAndUpgradeTexts)
     main->finishSettingsReadWrite(115);
     EXPECT_EQ(main->getStatusLabel().getText(), "-");
 
-    mc->connected = 1;
+    mc->setConnected(true);
     mc->serialNumber = kSerial;
     const struct
     {
@@ -122,17 +115,17 @@ TEST_F(AppShellTest, EndOfExchangeAndUpgradeTexts)
     main->finishFwUpgrade(121);
     EXPECT_EQ(main->getStatusLabel().getText(),
               "Communication error: errorCode: 79h, please disconnect the device");
-    mc->connected = 0;
+    mc->setConnected(false);
     main->finishFwUpgrade(118);
     EXPECT_EQ(main->getStatusLabel().getText(),
               "Firmware upgrade finished errorCode: 76h, please disconnect the device");
     mc->fwSize = 0x1234;
-    mc->fwUpgradeState = 3;
+    mc->setFwUpgradeState(3);
     main->finishFwUpgrade(0);
     EXPECT_EQ(main->getStatusLabel().getText(),
               "Firmware upgrade finished with SUCCESS, please disconnect the device");
     EXPECT_EQ(mc->fwSize, 0u);
-    EXPECT_EQ(mc->fwUpgradeState, 0);
+    EXPECT_EQ(mc->getFwUpgradeState(), 0);
 }
 
 TEST(AppShellWindow, MainWindowShowsTheFiveTabs)

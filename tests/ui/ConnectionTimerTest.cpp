@@ -1,99 +1,28 @@
 #include <gtest/gtest.h>
 
 #include "app/MainComponent.h"
-#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
 #include "firmware/ui/Upgrader.h"
 #include "ports/ui/RouterMidi.h"
 #include "processors/ui/Filter.h"
 #include "processors/ui/Mapper.h"
-#include "support/MessageLoop.h"
+#include "support/ControllerFixture.h"
+#include "support/Frames.h"
 
 #include <vector>
 
+using testing_support::Frame;
 using testing_support::pumpUntil;
 
 namespace
 {
-using Frame = std::vector<uint8_t>;
-
-// Ports that appear and vanish on demand; what the tool sends on any output is recorded.
-class PluggablePorts : public MidiPortBackend
-{
-public:
-    juce::Array<juce::MidiDeviceInfo> ins, outs;
-    std::vector<Frame> sent;
-
-    void plug(const juce::String& name)
-    {
-        ins.add({name, "in:" + name});
-        outs.add({name, "out:" + name});
-    }
-    void unplugAll()
-    {
-        ins.clear();
-        outs.clear();
-    }
-
-    juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return ins; }
-    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { return outs; }
-
-    std::unique_ptr<MidiInputPort> openInput(const juce::String& id, MidiPortCallback*) override
-    {
-        struct In : MidiInputPort
-        {
-            juce::String id;
-            juce::String getIdentifier() const override { return id; }
-            void start() override {}
-            void stop() override {}
-        };
-        if (!listed(ins, id))
-            return {};
-        auto in = std::make_unique<In>();
-        in->id = id;
-        return in;
-    }
-
-    std::unique_ptr<MidiOutputPort> openOutput(const juce::String& id) override
-    {
-        struct Out : MidiOutputPort
-        {
-            PluggablePorts* owner;
-            juce::String id;
-            juce::String getIdentifier() const override { return id; }
-            void sendMessageNow(const juce::MidiMessage& m) override
-            {
-                owner->sent.emplace_back(m.getRawData(), m.getRawData() + m.getRawDataSize());
-            }
-            void clearAllPendingMessages() override {}
-        };
-        if (!listed(outs, id))
-            return {};
-        auto out = std::make_unique<Out>();
-        out->owner = this;
-        out->id = id;
-        return out;
-    }
-
-private:
-    static bool listed(const juce::Array<juce::MidiDeviceInfo>& list, const juce::String& id)
-    {
-        for (const auto& d : list)
-            if (d.identifier == id)
-                return true;
-        return false;
-    }
-};
-
-class ConnectionTimerTest : public ::testing::Test
+class ConnectionTimerTest : public testing_support::ControllerTest
 {
 protected:
     void SetUp() override
     {
-        ports = std::make_shared<PluggablePorts>();
-        auto* mc = MidiController::getInstance();
-        mc->setPortBackend(ports);
-        mc->endpoints.updateServer = "http://127.0.0.1:9"; // nothing listens there
+        ControllerTest::SetUp();
+        MidiController::getInstance()->endpoints.updateServer = "http://127.0.0.1:9"; // nothing listens there
         main = std::make_unique<MainComponent>();
         main->alertInterceptor = [this](bool, juce::String, juce::String text) { alerts.add(text); };
         // Ticks are driven by hand; the real timer must not fire in between.
@@ -102,12 +31,15 @@ protected:
         main->disconnectAfterStopReportsDelayMs = 20;
         main->stopTimerAutoDetectMidiDevice();
     }
-    void TearDown() override { main.reset(); }
+    void TearDown() override
+    {
+        main.reset();
+        ControllerTest::TearDown();
+    }
 
     MidiController* mc() { return MidiController::getInstance(); }
     juce::String status() { return main->getStatusLabel().getText(); }
 
-    std::shared_ptr<PluggablePorts> ports;
     std::unique_ptr<MainComponent> main;
     juce::StringArray alerts;
 };
@@ -147,7 +79,7 @@ TEST_F(ConnectionTimerTest, ProductIsQueriedAndPendingExchangesAreNotInterrupted
 
     // A queued settings exchange is not interrupted either.
     mc()->cancelSysexExchange();
-    mc()->connected = 1;
+    mc()->setConnected(true);
     mc()->queueSettingIndex(SettingCategory::Router, 0);
     main->timerCallback();
     EXPECT_FALSE(main->isDisconnectPending());
@@ -162,8 +94,8 @@ TEST_F(ConnectionTimerTest, ProductIsQueriedAndPendingExchangesAreNotInterrupted
     EXPECT_EQ(main->lastScanResult, -1);
     EXPECT_FALSE(mc()->isMidiInOpen());
     EXPECT_FALSE(mc()->isMidiOutOpen());
-    EXPECT_EQ(mc()->connected, 0);
-    EXPECT_EQ(mc()->selectedProduct, 255);
+    EXPECT_FALSE(mc()->isConnected());
+    EXPECT_EQ(mc()->getSelectedProduct(), 255);
     EXPECT_EQ(mc()->snvSettings.filterStatus[0][0], 0u);
     EXPECT_EQ(filter->getUiMode(), 1);
     EXPECT_EQ(main->getRouterMidiClassPointer()->getUiMode(), 1);
@@ -182,17 +114,17 @@ TEST_F(ConnectionTimerTest, DisconnectSendsStopReportsWhenAsked)
     main->timerCallback();
     mc()->cancelSysexExchange();
     // The identification selected the main product; reports run.
-    mc()->connected = 1;
+    mc()->setConnected(true);
     mc()->changeSelectedProduct(2);
     mc()->firmwareVersion = 3.805f;
-    mc()->stopReportsOnDisconnect = true;
+    mc()->setStopReportsOnDisconnect(true);
     ports->sent.clear();
 
     ports->unplugAll();
     ports->plug("ZarnMIDI-Pro MIDI 1"); // another product at the same place
     main->timerCallback();
     EXPECT_EQ(ports->sent, std::vector<Frame>{kStopReportsTavo});
-    EXPECT_FALSE(mc()->stopReportsOnDisconnect);
+    EXPECT_FALSE(mc()->isStopReportsOnDisconnect());
     ASSERT_TRUE(pumpUntil([&] { return main->connectionState == 0 && !main->isDisconnectPending(); }));
     EXPECT_EQ(main->getInfoLabel().getText(), "Information: No device connected");
 }
@@ -217,7 +149,7 @@ TEST_F(ConnectionTimerTest, KeepAliveOnlyWhenPowerDownIsSet)
     ports->plug("PelvMIDI-Pro MIDI 1");
     main->timerCallback();
     mc()->cancelSysexExchange();
-    mc()->connected = 1;
+    mc()->setConnected(true);
     mc()->changeSelectedProduct(4);
     mc()->firmwareVersion = 3.805f;
     ports->sent.clear();
@@ -282,4 +214,34 @@ TEST_F(ConnectionTimerTest, ManualConnectionAndBackToAutomatic)
     ASSERT_TRUE(pumpUntil([&] { return main->isTimerRunning(); }));
     EXPECT_EQ(main->connectionState, 0);
     EXPECT_EQ(settings->getProductComboBox().getText(), "#1 ORV TavoMIDI-Pro");
+}
+
+TEST_F(ConnectionTimerTest, ARejectedAnswerEndsTheExchangeSoAnUnplugIsNoticed)
+{
+    using namespace testing_support;
+    ports->plug("TavoMIDI-Pro MIDI 1");
+    main->timerCallback();
+    mc()->cancelSysexExchange();
+    mc()->setConnected(true);
+    mc()->changeSelectedProduct(2); // 8 host slots + 3 MIDI ports
+    mc()->firmwareVersion = 4.005f;
+    auto* router = main->getRouterMidiClassPointer();
+
+    // A read of the routing is under way; the product answers with an index it cannot have.
+    for (uint8_t i = 0; i < 11; ++i)
+        mc()->queueSettingIndex(SettingCategory::Router, i);
+    ASSERT_EQ(mc()->sendCommand(Read, SettingCategory::Router), Result::Ok);
+    EXPECT_EQ(router->getUiMode(), 2);
+    ports->inject(answer(0x22, Read, SettingCategory::Router, cat({{0x01, 11}, word(1)})));
+    ASSERT_TRUE(pumpUntil([&] { return status() == "Error while reading/writing settings errorCode: 7Ch"; }));
+
+    EXPECT_EQ(router->getUiMode(), 0);
+    EXPECT_FALSE(mc()->isAnswerTimerRunning());
+    EXPECT_EQ(mc()->getNextSettingIndexToReadWrite(), kQueueEmpty);
+
+    ports->unplugAll();
+    main->timerCallback();
+    EXPECT_TRUE(main->isDisconnectPending());
+    ASSERT_TRUE(pumpUntil([&] { return main->connectionState == 0 && !main->isDisconnectPending(); }));
+    EXPECT_EQ(router->getUiMode(), 1);
 }

@@ -1,34 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
+#include "support/ControllerFixture.h"
 
 namespace
 {
-// Lists whatever port names a test gives it; opening is not needed for discovery.
-class ListedPorts : public MidiPortBackend
-{
-public:
-    juce::Array<juce::MidiDeviceInfo> ins, outs;
-
-    juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return ins; }
-    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { return outs; }
-    std::unique_ptr<MidiInputPort> openInput(const juce::String&, MidiPortCallback*) override { return {}; }
-    std::unique_ptr<MidiOutputPort> openOutput(const juce::String&) override { return {}; }
-
-    // The same names on both sides, with identifiers "in-<n>" and "out-<n>".
-    void setBoth(const juce::StringArray& names) { setSides(names, names); }
-    void setSides(const juce::StringArray& inNames, const juce::StringArray& outNames)
-    {
-        ins.clear();
-        outs.clear();
-        for (int i = 0; i < inNames.size(); ++i)
-            ins.add({inNames[i], "in-" + juce::String(i)});
-        for (int i = 0; i < outNames.size(); ++i)
-            outs.add({outNames[i], "out-" + juce::String(i)});
-    }
-};
-
 juce::StringArray itemTexts(const juce::ComboBox& box)
 {
     juce::StringArray texts;
@@ -37,22 +13,20 @@ juce::StringArray itemTexts(const juce::ComboBox& box)
     return texts;
 }
 
-class DiscoveryTest : public ::testing::Test
+class DiscoveryTest : public testing_support::ControllerTest
 {
 protected:
     void SetUp() override
     {
-        ports = std::make_shared<ListedPorts>();
-        MidiController::getInstance()->setPortBackend(ports);
+        ControllerTest::SetUp();
         settings = std::make_unique<Settings>(nullptr);
     }
     void TearDown() override
     {
         settings.reset();
-        MidiController::deleteInstance();
+        ControllerTest::TearDown();
     }
 
-    std::shared_ptr<ListedPorts> ports;
     std::unique_ptr<Settings> settings;
 };
 } // namespace
@@ -171,7 +145,7 @@ TEST_F(DiscoveryTest, ManualModeOffersTheThreeProductsAndListsEveryPort)
 
     products.setSelectedId(7, juce::dontSendNotification);
     settings->comboBoxChanged(&products);
-    EXPECT_TRUE(MidiController::getInstance()->stopReportsOnDisconnect);
+    EXPECT_TRUE(MidiController::getInstance()->isStopReportsOnDisconnect());
     EXPECT_EQ(settings->scanMidiDevices(), 7);
 
     settings->getMidiInComboBox().setSelectedItemIndex(2, juce::dontSendNotification);
