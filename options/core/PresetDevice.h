@@ -1,12 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "device/core/SettingCategories.h"
 #include "device/protocol/FirmwareGates.h"
-#include "device/protocol/ProductCatalogue.h"
 
 // What the preset rules need to know about the connected product: its counts, its option words
-// and its main firmware. The page fills it from MidiController's catalogue queries, or from the
-// catalogue directly with fromCatalogue.
+// and its main firmware. The page takes it from the controller's link context.
 struct PresetDevice
 {
     uint8_t productByte = 0; // SysEx product byte ("ProductID" of a preset file)
@@ -17,6 +16,7 @@ struct PresetDevice
     bool hasPowerDown = false;
     FirmwareVersion firmware; // main controller
 
-    // A main product (1..6) with this main firmware; every count 0 for any other id.
-    static PresetDevice fromCatalogue(int productId, FirmwareVersion firmware);
+    // Every count 0 unless a main product (1..6) is selected.
+    static PresetDevice fromLinkContext(const LinkContext& link);
+    static PresetDevice fromCatalogue(int productId, FirmwareVersion mainFirmware);
 };
