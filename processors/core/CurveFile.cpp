@@ -28,7 +28,7 @@ juce::String saveCurveFile(const juce::File& file, const VelocityCurve::Words& c
                                                                  : juce::String(kCannotCreateOutputFile);
 }
 
-juce::String loadCurveFile(const juce::File& file, int curve, int nbCurves, VelocityCurve::Words& target)
+juce::String loadCurveFile(const juce::File& file, SnvSettings& s, int curve, int nbCurves)
 {
     if (curve < 0 || curve >= nbCurves || curve >= SnvCapacity::kUserCurves)
         return kCurveOutOfRange;
@@ -45,6 +45,7 @@ juce::String loadCurveFile(const juce::File& file, int curve, int nbCurves, Velo
     if (text.endsWithChar('\n') || text.endsWithChar('\r'))
         lines.removeRange(lines.size() - 1, 1);
 
+    auto& target = s.userCurves[curve];
     auto points = VelocityCurve::pointsFromWords(target);
     const int count = std::min(lines.size(), VelocityCurve::kPoints);
     for (int i = 0; i < count; ++i)

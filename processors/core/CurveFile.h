@@ -19,10 +19,9 @@ juce::String curveFileText(const VelocityCurve::Words& curve);
 // kCannotCreateOutputFile.
 juce::String saveCurveFile(const juce::File& file, const VelocityCurve::Words& curve);
 
-// Reads up to 128 lines into `target`, the words of the selected curve `curve`, which must be a
-// curve of the product (0 .. nbCurves - 1). Each line counts
-// by its leading integer (0 when it has none); a negative value counts as 0. A value above 127
-// stops with kValueTooLarge and changes nothing; so does every other error. Points beyond the
-// last line of a short file keep their values.
-juce::String loadCurveFile(const juce::File& file, int curve, int nbCurves, VelocityCurve::Words& target);
+// Reads up to 128 lines into user curve `curve` of the image, which must be a curve of the
+// product (0 .. nbCurves - 1). Each line counts by its leading integer (0 when it has none); a
+// negative value counts as 0. A value above 127 stops with kValueTooLarge and changes nothing; so
+// does every other error. Points beyond the last line of a short file keep their values.
+juce::String loadCurveFile(const juce::File& file, SnvSettings& s, int curve, int nbCurves);
 } // namespace CurveFile

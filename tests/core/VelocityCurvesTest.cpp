@@ -282,18 +282,20 @@ TEST(CurveFile, LoadingChecksAndErrors)
          "Error while parsing curve file: Value at line 5 is 130 (> 127)"},
         {"no such file", fixture("missing.txt"), 1, 4, CurveFile::kCannotOpen},
         {"no curve selected", fixture("reference-curve-1.txt"), -1, 4, CurveFile::kCurveOutOfRange},
+        {"no curve selected, a stale index", fixture("reference-curve-1.txt"), 7, 4,
+         CurveFile::kCurveOutOfRange},
         {"beyond the product's curves", fixture("reference-curve-1.txt"), 1, 0, CurveFile::kCurveOutOfRange},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         auto s = reference;
-        EXPECT_EQ(CurveFile::loadCurveFile(c.file, c.curve, c.nbCurves, s.userCurves[1]), c.error);
+        EXPECT_EQ(CurveFile::loadCurveFile(c.file, s, c.curve, c.nbCurves), c.error);
         EXPECT_TRUE(VelocityCurve::equalsReference(s, 1)) << "the curve is left as it was";
     }
 
     auto s = reference;
-    EXPECT_EQ(CurveFile::loadCurveFile(fixture("reference-curve-1.txt"), 3, 4, s.userCurves[3]), "");
+    EXPECT_EQ(CurveFile::loadCurveFile(fixture("reference-curve-1.txt"), s, 3, 4), "");
     EXPECT_TRUE(
         std::equal(std::begin(s.userCurves[3]), std::end(s.userCurves[3]), std::begin(s.userCurves[0])));
 }
@@ -303,7 +305,7 @@ TEST(CurveFile, ShortAndUntidyFiles)
     auto s = defaults();
     // "10", "abc", "-5", " 20 " and an empty line: text counts as 0, a negative value too, and
     // the points after the last line keep their values.
-    EXPECT_EQ(CurveFile::loadCurveFile(fixture("short-and-messy.txt"), 0, 4, s.userCurves[0]), "");
+    EXPECT_EQ(CurveFile::loadCurveFile(fixture("short-and-messy.txt"), s, 0, 4), "");
     const auto points = VelocityCurve::pointsFromWords(s.userCurves[0]);
     const int expected[] = {10, 0, 0, 20, 0, 10, 12, 14};
     for (int k = 0; k < 8; ++k)

@@ -14,11 +14,10 @@ using namespace testing_support;
 // tool's image against them, so a wrong count or default in the tool fails here.
 namespace
 {
-// The tool's factory reset does not reset these categories yet, so its image keeps what it read
-// and differs from the product's defaults there. Take a category off the list once the tool's
-// reset covers it: the test fails while a category that now matches is still listed.
-const std::set<int> kNotYetResetByTool = {Router, SettingCategory::Mapper, UserCurves, UsbDevPorts,
-                                          UsbPortReservation};
+// Categories the tool's factory reset does not reset yet, so its image keeps what it read and
+// differs from the product's defaults there. None left: the reset covers every category. A category
+// listed here again must differ, or the test fails until it is taken off the list.
+const std::set<int> kNotYetResetByTool = {};
 
 struct DefaultsCase
 {
