@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "device/ui/Settings.h"
+#include "device/core/FactoryDefaults.h"
 #include "ports/ui/RouterMidi.h"
 #include "processors/ui/Filter.h"
-#include "device/core/FactoryDefaults.h"
 #include "support/EndToEndRig.h"
 #include "support/ImageCompare.h"
 
@@ -137,7 +137,7 @@ TEST(EndToEndConnection, UnplugAndReplugConnectsAgainWithAFreshRead)
 {
     EndToEndRig rig(false);
     auto& product = rig.addProduct(zarn());
-    product.setStorage(EndToEndRig::randomStorage(9));
+    ASSERT_TRUE(product.setStorage(EndToEndRig::randomStorage(6, 9)));
     startAndConnect(rig);
     ASSERT_TRUE(rig.waitForFullRead());
 
@@ -180,7 +180,7 @@ TEST(EndToEndConnection, ResetButtonRestoresFactoryDefaultsOnTheProduct)
 {
     EndToEndRig rig(false);
     auto& product = rig.addProduct(zarn());
-    product.setStorage(EndToEndRig::randomStorage(7));
+    ASSERT_TRUE(product.setStorage(EndToEndRig::randomStorage(6, 7)));
     startAndConnect(rig);
     ASSERT_TRUE(rig.waitForFullRead());
 
@@ -193,13 +193,17 @@ TEST(EndToEndConnection, ResetButtonRestoresFactoryDefaultsOnTheProduct)
                    !rig.mc->isWaitingForAnswer();
         }));
     ASSERT_TRUE(product.waitUntilIdle());
-    const auto defaults = defaultsOf(6, product.getConfig().mainFirmware.value());
+    const auto defaults = product.getFactoryDefaults();
     const auto stored = product.getStorage();
-    EXPECT_EQ(std::memcmp(stored.router, defaults.router, sizeof(defaults.router)), 0);
-    EXPECT_EQ(std::memcmp(stored.mapper, defaults.mapper, sizeof(defaults.mapper)), 0);
+    ASSERT_EQ(stored.presets.size(), defaults.presets.size());
+    for (size_t p = 0; p < defaults.presets.size(); ++p)
+    {
+        EXPECT_EQ(stored.presets[p].router, defaults.presets[p].router) << "preset " << p;
+        EXPECT_EQ(stored.presets[p].mappers, defaults.presets[p].mappers) << "preset " << p;
+    }
     // The tool's own image went back to the defaults too: every category, not only the filters,
     // the preset word, the names and the option words.
-    EXPECT_TRUE(sameImage(rig.mc->snvSettings, defaults));
+    EXPECT_TRUE(sameImage(rig.mc->snvSettings, defaultsOf(6, product.getConfig().mainFirmware.value())));
     EXPECT_TRUE(rig.alerts.isEmpty()) << rig.alerts.joinIntoString("|");
     EXPECT_FALSE(rig.status().startsWith("Error"));
 }
@@ -208,7 +212,7 @@ TEST(EndToEndConnection, ASettingsResetReportedByTheProductResetsTheImage)
 {
     EndToEndRig rig(false);
     auto& product = rig.addProduct(zarn());
-    product.setStorage(EndToEndRig::randomStorage(8));
+    ASSERT_TRUE(product.setStorage(EndToEndRig::randomStorage(6, 8)));
     startAndConnect(rig);
     ASSERT_TRUE(rig.waitForFullRead());
     const int cp = rig.mc->getCurrentPreset();
