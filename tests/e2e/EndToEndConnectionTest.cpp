@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "device/ui/Settings.h"
-#include "ports/ui/RouterMidi.h"
 #include "device/core/FactoryDefaults.h"
+#include "ports/ui/RouterMidi.h"
 #include "processors/ui/Filter.h"
 #include "support/EndToEndRig.h"
 #include "support/ImageCompare.h"
@@ -137,7 +137,7 @@ TEST(EndToEndConnection, UnplugAndReplugConnectsAgainWithAFreshRead)
 {
     EndToEndRig rig(false);
     auto& product = rig.addProduct(zarn());
-    product.setStorage(EndToEndRig::randomStorage(6, 9));
+    ASSERT_TRUE(product.setStorage(EndToEndRig::randomStorage(6, 9)));
     startAndConnect(rig);
     ASSERT_TRUE(rig.waitForFullRead());
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "device/core/FactoryDefaults.h"
 #include "sim/SimFactoryDefaults.h"
 #include "support/EndToEndRig.h"
@@ -14,11 +12,6 @@ using namespace testing_support;
 // tool's image against them, so a wrong count or default in the tool fails here.
 namespace
 {
-// Categories the tool's factory reset does not reset yet, so its image keeps what it read and
-// differs from the product's defaults there. None left: the reset covers every category. A category
-// listed here again must differ, or the test fails until it is taken off the list.
-const std::set<int> kNotYetResetByTool = {};
-
 struct DefaultsCase
 {
     int product;
@@ -130,20 +123,8 @@ TEST_P(ProductDefaults, TheToolsFactoryResetGivesTheProductsDefaultImage)
     const float version = versionNumber(c);
     const auto mismatches = compareBlocks(blocksOfFactoryReset(model, version),
                                           toolBlocks(rig.mc->snvSettings), productBlocks(defaults, version));
-    for (int category = Router; category <= UsbProductName; ++category)
-    {
-        const bool differs = mismatches.count(category) > 0;
-        if (kNotYetResetByTool.count(category) > 0)
-        {
-            EXPECT_TRUE(differs) << categoryName(category)
-                                 << " now matches the product's defaults: take it off kNotYetResetByTool";
-        }
-        else
-        {
-            EXPECT_FALSE(differs) << describeMismatches(
-                {{category, differs ? mismatches.at(category) : std::vector<std::string>{}}});
-        }
-    }
+    // Every category: nothing the tool read before the reset is left in its image.
+    EXPECT_TRUE(mismatches.empty()) << describeMismatches(mismatches);
 }
 
 // The tool's default-image module on its own, category by category, including the parts its
