@@ -114,6 +114,10 @@ public:
     std::function<void(juce::String title, juce::String message, juce::String button1, juce::String button2,
                        std::function<void(int result)> answer)>
         optionBoxInterceptor;
+    // An asynchronous OK/Cancel box (information icon): button1 answers 1, button2 and Escape 0.
+    // Goes to optionBoxInterceptor when it is set.
+    void showOkCancelBox(const juce::String& title, const juce::String& message, const juce::String& button1,
+                         const juce::String& button2, std::function<void(int result)> answer);
 
     // ---- State (read by pages and tests) ------------------------------------------------------
     int midiInIndex = 255, midiOutIndex = 255;

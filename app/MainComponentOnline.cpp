@@ -47,6 +47,13 @@ void showOptionBox(MainComponent& owner, const juce::String& title, const juce::
 }
 } // namespace
 
+void MainComponent::showOkCancelBox(const juce::String& title, const juce::String& message,
+                                    const juce::String& button1, const juce::String& button2,
+                                    std::function<void(int)> answer)
+{
+    showOptionBox(*this, title, message, button1, button2, std::move(answer));
+}
+
 void MainComponent::getNewFwFiles(int /*mode*/, int product, const juce::String& url, int kind)
 {
     fwDownloadThread = nullptr; // stops the previous request and waits for it

@@ -1,15 +1,26 @@
 #include "options/ui/Presets.h"
 
+#include "BinaryData.h"
 #include "app/MainComponent.h"
 #include "device/core/MidiController.h"
+#include "options/core/PresetDevice.h"
+#include "options/ui/ComboBoxWithListener.h"
 
 namespace
 {
+const juce::Colour kButtonColour = juce::Colours::coral;
+const juce::Colour kErrorColour = juce::Colours::red;
+
 bool presetsAvailable(const MidiController& mc)
 {
     return FirmwareGates::hasPresets(mc.firmwareVersion) &&
            mc.getSelectedProduct() != ProductCatalogue::kBootloader &&
            mc.getSelectedProduct() != ProductCatalogue::kNone;
+}
+
+PresetDevice connectedDevice(const MidiController& mc)
+{
+    return PresetDevice::fromLinkContext(mc.getLinkContext());
 }
 } // namespace
 
@@ -18,102 +29,130 @@ Presets::Presets(MainComponent* p) : parent(p)
     setName("Presets");
     setComponentID("Presets");
 
-    comboPreset.setComponentID("comboPreset");
-    comboPreset.setTooltip("Select preset to use\\n\\nClick to edit preset name");
-    comboPreset.setEditableText(false);
-    comboPreset.setJustificationType(juce::Justification::centred);
-    comboPreset.setTextWhenNothingSelected(TRANS("Select preset"));
-    comboPreset.setTextWhenNoChoicesAvailable(TRANS("(no choices)"));
-    comboPreset.addListener(this);
-    addAndMakeVisible(comboPreset);
+    nameBox = std::make_unique<ComboBoxWithListener>(*this);
+    auto& box = nameBox->getComboBox();
+    box.setTooltip("Select preset to use\\n\\nClick to edit preset name");
+    box.setEditableText(false);
+    box.setJustificationType(juce::Justification::centred);
+    box.setTextWhenNothingSelected(TRANS("Select preset"));
+    box.setTextWhenNoChoicesAvailable(TRANS("(no choices)"));
+    addAndMakeVisible(*nameBox);
 
-    buttonLoad.setComponentID("buttonLoadSinglePreset");
+    const auto pencil = juce::ImageCache::getFromMemory(BinaryData::pencil_png, BinaryData::pencil_pngSize);
+    buttonEdit.setComponentID("buttonEditPresetName");
+    buttonEdit.setImages(false, true, true, pencil, 1.0f, {}, pencil, 0.7f, {}, pencil, 0.5f, {});
+    buttonEdit.setTooltip(TRANS("Click to edit preset name"));
+    buttonEdit.addListener(this);
+    addAndMakeVisible(buttonEdit);
+
+    for (auto* button : {&buttonLoad, &buttonSave})
+    {
+        button->setComponentID(button->getName());
+        button->setColour(juce::TextButton::buttonColourId, kButtonColour);
+        button->addListener(this);
+        addAndMakeVisible(*button);
+    }
     buttonLoad.setButtonText(TRANS("Load"));
     buttonLoad.setTooltip(TRANS("Load a single preset from file\n"));
-    buttonLoad.setColour(juce::TextButton::buttonColourId, juce::Colours::coral);
-    buttonLoad.addListener(this);
-    addAndMakeVisible(buttonLoad);
-
-    buttonSave.setComponentID("buttonSaveSinglePreset");
     buttonSave.setButtonText(TRANS("Save"));
     buttonSave.setTooltip(TRANS("Save a single preset to file\n"));
-    buttonSave.setColour(juce::TextButton::buttonColourId, juce::Colours::coral);
-    buttonSave.addListener(this);
-    addAndMakeVisible(buttonSave);
 
     labelFile.setComponentID("labelPresetFile");
+    labelFile.setFont(juce::Font(12.0f));
     labelFile.setJustificationType(juce::Justification::centred);
+    labelFile.setMinimumHorizontalScale(0.7f);
     addAndMakeVisible(labelFile);
+
+    labelError.setComponentID("labelPresetNameError");
+    labelError.setFont(juce::Font(11.0f));
+    labelError.setJustificationType(juce::Justification::centred);
+    labelError.setMinimumHorizontalScale(0.7f);
+    labelError.setColour(juce::Label::textColourId, kErrorColour);
+    addChildComponent(labelError);
 
     setSize(156, 72);
 }
 
-Presets::~Presets() = default;
+Presets::~Presets()
+{
+    // A dialog still open must not call back into a bar that is gone.
+    fileChooser = nullptr;
+}
 
 void Presets::paint(juce::Graphics&) {}
 
 void Presets::resized()
 {
     auto area = getLocalBounds();
-    const int third = getHeight() / 3;
-    comboPreset.setBounds(area.removeFromTop(third));
-    labelFile.setBounds(area.removeFromTop(third));
-    auto bottom = area.reduced(0, 2);
-    buttonLoad.setBounds(bottom.removeFromLeft(getWidth() / 2 - 2));
-    buttonSave.setBounds(bottom.removeFromRight(getWidth() / 2 - 2));
+    const int h = getHeight();
+
+    const auto top = area.removeFromTop(h / 3);
+    nameBox->setBounds(top);
+    // The pencil sits inside the box, just left of its arrow (a square as high as the box).
+    const int side = juce::jmax(8, top.getHeight() - 8);
+    buttonEdit.setBounds(top.getRight() - top.getHeight() - side - 2, top.getCentreY() - side / 2, side,
+                         side);
+    nameBox->setEditButtonRoom(side + 4);
+
+    auto buttons = area.removeFromBottom(juce::roundToInt((float)h * 0.3f)).withTrimmedTop(2);
+    const int buttonW = (getWidth() - 4) / 2;
+    buttonLoad.setBounds(buttons.removeFromLeft(buttonW));
+    buttonSave.setBounds(buttons.removeFromRight(buttonW));
+
+    labelFile.setBounds(area.removeFromTop(juce::roundToInt((float)area.getHeight() * 0.55f)));
+    labelError.setBounds(area);
 }
 
-void Presets::buttonClicked(juce::Button*)
+void Presets::buttonClicked(juce::Button* button)
 {
-    // Loading and saving preset files come with the preset file support.
+    if (button == &buttonLoad)
+        // The file goes into the preset that is current when it is loaded: a device that changed
+        // presets while the dialog was open is written where it now is.
+        loadPresetFromFile(true, {}, -1, true);
+    else if (button == &buttonSave)
+        savePresetToFile("Save preset to file...");
+    else if (button == &buttonEdit &&
+             FirmwareGates::hasPresetNames(MidiController::getInstance()->firmwareVersion))
+        nameBox->StartEditing();
 }
 
-void Presets::comboBoxChanged(juce::ComboBox* box)
-{
-    if (box != &comboPreset)
-        return;
-    const int slot = comboPreset.getSelectedItemIndex();
-    if (slot < 0 || slot == MidiController::getInstance()->getCurrentPreset())
-        return;
-    MidiController::getInstance()->setPresetChanged(true);
-    updatePresetOfConnectedDevice(slot);
-    updatePresetFileNameUi(slot);
-}
+// ---- Page protocol --------------------------------------------------------------------------------
 
 void Presets::createUiFromSelectedProduct()
 {
     auto* mc = MidiController::getInstance();
-    comboPreset.clear(juce::dontSendNotification);
+    auto& box = getPresetComboBox();
+    box.clear(juce::dontSendNotification);
+    const bool names = FirmwareGates::hasPresetNames(mc->firmwareVersion);
     if (presetsAvailable(*mc))
     {
-        comboPreset.setTooltip(FirmwareGates::hasPresetNames(mc->firmwareVersion)
-                                   ? TRANS("Select preset to use\n\nClick to edit preset name "
-                                           "(ASCII characters only, 16 characters max)")
-                                   : TRANS("Select preset to use"));
-        comboPreset.setTextWhenNothingSelected(TRANS("Select preset"));
+        box.setTooltip(names ? TRANS("Select preset to use\n\nClick to edit preset name "
+                                     "(ASCII characters only, 16 characters max)")
+                             : TRANS("Select preset to use"));
+        box.setTextWhenNothingSelected(TRANS("Select preset"));
         const int n = mc->getNbPresetsSettingssOfConnectedDevice();
-        for (int i = 1; i <= n; ++i)
-            comboPreset.addItem(juce::String::formatted(TRANS("Preset %d"), i), i);
+        for (int i = 0; i < n; ++i)
+            box.addItem(PresetNameRules::defaultPresetName(i), i + 1);
     }
     else
     {
-        comboPreset.setTooltip(
-            TRANS("There are no presets available for the connected device\n\nPlease update your "
-                  "device firmware to enable this feature"));
-        comboPreset.setTextWhenNothingSelected(TRANS("No preset"));
+        box.setTooltip(TRANS("There are no presets available for the connected device\n\nPlease update your "
+                             "device firmware to enable this feature"));
+        box.setTextWhenNothingSelected(TRANS("No preset"));
     }
-    comboPreset.setEditableText(FirmwareGates::hasPresetNames(mc->firmwareVersion));
+    box.setEditableText(names);
 }
 
 void Presets::initDefault(bool writeToDevice)
 {
     auto* mc = MidiController::getInstance();
-    comboPreset.setSelectedItemIndex(0, juce::dontSendNotification);
-    comboPreset.setText(TRANS("Preset 1"), juce::dontSendNotification);
+    auto& box = getPresetComboBox();
     labelFile.setText("-", juce::dontSendNotification);
     mc->initDefaultPresetSettings();
-    for (int i = 1; i <= comboPreset.getNumItems(); ++i)
-        comboPreset.changeItemText(i, juce::String::formatted(TRANS("Preset %d"), i));
+    for (int i = 0; i < box.getNumItems(); ++i)
+        box.changeItemText(i + 1, PresetNameRules::defaultPresetName(i));
+    box.setSelectedItemIndex(0, juce::dontSendNotification);
+    setBoxText(0, PresetNameRules::defaultPresetName(0));
     if (writeToDevice)
         readWriteCompletePresetsFromConnectedDevice(Write);
 }
@@ -121,21 +160,28 @@ void Presets::initDefault(bool writeToDevice)
 void Presets::enableDisableAllUi(bool enable)
 {
     auto* mc = MidiController::getInstance();
-    buttonSave.setEnabled(false);
+    uiEnabled = enable;
+    if (enable)
+        EnableDisableSaveButtonIfPresetChanged(getPresetComboBox().getText());
+    else
+        buttonSave.setEnabled(false);
     buttonLoad.setEnabled(enable);
-    comboPreset.setEnabled(enable && presetsAvailable(*mc));
+    nameBox->setEnabled(enable && presetsAvailable(*mc));
 }
+
+// ---- The list and the names -------------------------------------------------------------------------
 
 void Presets::setComboBoxPresetSelectedItemIndex(int slot)
 {
-    if (slot >= 0 && slot < comboPreset.getNumItems())
-        comboPreset.setSelectedItemIndex(slot, juce::dontSendNotification);
+    auto& box = getPresetComboBox();
+    if (slot >= 0 && slot < box.getNumItems())
+        box.setSelectedItemIndex(slot, juce::dontSendNotification);
     updatePresetFileNameUi(slot);
 }
 
 void Presets::selectNoPreset()
 {
-    comboPreset.setSelectedId(0, juce::dontSendNotification);
+    getPresetComboBox().setSelectedId(0, juce::dontSendNotification);
 }
 
 void Presets::updatePresetOfConnectedDevice(int slot)
@@ -149,35 +195,109 @@ void Presets::updatePresetOfConnectedDevice(int slot)
 
 void Presets::UpdateComboBoxPresetTextForIndex(int slot, const juce::String& name)
 {
-    if (slot < 0 || slot >= comboPreset.getNumItems())
+    auto& box = getPresetComboBox();
+    if (slot < 0 || slot >= box.getNumItems())
         return;
-    comboPreset.changeItemText(slot + 1, name);
-    if (comboPreset.getSelectedItemIndex() == slot)
-        comboPreset.setText(name, juce::dontSendNotification);
+    showPresetName(slot, name);
+}
+
+void Presets::showPresetName(int slot, const juce::String& name)
+{
+    auto& box = getPresetComboBox();
+    if (slot < 0 || slot >= box.getNumItems())
+        return;
+    const bool selected = box.getSelectedItemIndex() == slot;
+    box.changeItemText(slot + 1, name);
+    if (selected)
+        setBoxText(slot, name);
+}
+
+void Presets::setBoxText(int slot, const juce::String& text)
+{
+    auto& box = getPresetComboBox();
+    // ComboBox::setText selects the first item with that text, which may be another preset's.
+    if (slot >= 0 && slot < box.getNumItems() && box.getItemText(slot) == text)
+        box.setSelectedItemIndex(slot, juce::dontSendNotification);
+    else
+        box.setText(text, juce::dontSendNotification);
+}
+
+void Presets::updatePresetFileNameInSnvSettingsAndUpdateDevice(int slot, const juce::String& name, bool write)
+{
+    auto* mc = MidiController::getInstance();
+    if (!PresetNameRules::storePresetName(mc->snvSettings, slot, name))
+        return;
+    if (!write || !FirmwareGates::hasPresetNames(mc->firmwareVersion))
+        return;
+    mc->queueSettingIndex(SettingCategory::PresetNames, (uint8_t)slot);
+    startWrite(SettingCategory::PresetNames);
+    if (parent != nullptr)
+        parent->refreshFullSettings();
 }
 
 juce::String Presets::getPresetNameStrFromSnvSetting(int slot) const
 {
-    auto* mc = MidiController::getInstance();
-    if (slot < 0 || slot >= kSlots || !FirmwareGates::hasPresetNames(mc->firmwareVersion))
-        return {};
-    juce::String name;
-    for (int c = 0; c < 16; ++c)
-    {
-        const auto byte = (char)((mc->snvSettings.presetNames[slot][c / 4] >> (24 - 8 * (c % 4))) & 0x7F);
-        if (byte == 0)
-            break;
-        name += juce::String::charToString((juce::juce_wchar)byte);
-    }
-    return name;
+    const auto* mc = MidiController::getInstance();
+    return PresetNameRules::getPresetNameStrFromSnvSetting(mc->snvSettings, slot, mc->firmwareVersion);
+}
+
+void Presets::getSnvSettingPresetNameFromString(const juce::String& name,
+                                                uint32_t (&words)[SnvCapacity::kPresetNameWords])
+{
+    PresetNameRules::getSnvSettingPresetNameFromString(name, words);
 }
 
 void Presets::updatePresetFileNameUi(int slot)
 {
-    if (slot < 0 || slot >= kSlots)
+    if (!isSlot(slot))
         return;
-    labelFile.setText(presetFileNames[(size_t)slot].isNotEmpty() ? presetFileNames[(size_t)slot] : "-",
-                      juce::dontSendNotification);
+    const auto text = getPresetComboBox().getText();
+    // The names shown here come from the device or a file, not from typing: no message.
+    if (PresetNameRules::checkIfPresetNameIsValid(text).valid)
+    {
+        const auto& fileName = presetFileNames[(size_t)slot];
+        labelFile.setText(fileName.isNotEmpty() ? fileName : "-", juce::dontSendNotification);
+    }
+    else
+    {
+        setBoxText(slot, getPresetNameStrFromSnvSetting(slot));
+    }
+    EnableDisableSaveButtonIfPresetChanged(getPresetComboBox().getText());
+}
+
+bool Presets::EnableDisableSaveButtonIfPresetChanged(const juce::String& text)
+{
+    auto* mc = MidiController::getInstance();
+    const int current = mc->getCurrentPreset();
+    const auto difference =
+        presetDifferenceFromFile(text, mc->snvSettings, current, snapshots, connectedDevice(*mc));
+    if (difference == PresetDifference::InvalidName)
+    {
+        buttonSave.setEnabled(false);
+        return false;
+    }
+    const bool modified = isModified(difference);
+    if (isSlot(current))
+        presetModified[(size_t)current] = modified;
+    // Nothing can be saved while the bar is disabled (no product, an exchange running).
+    buttonSave.setEnabled(modified && uiEnabled);
+    return modified;
+}
+
+void Presets::setStatusPresetNameError(const juce::String& text)
+{
+    labelError.setText(text, juce::dontSendNotification);
+    labelError.setVisible(text.isNotEmpty());
+    if (text.isNotEmpty())
+        startTimer(presetNameErrorClearMs);
+    else
+        stopTimer();
+}
+
+void Presets::presetNameErrorTimerExpired()
+{
+    stopTimer();
+    setStatusPresetNameError({});
 }
 
 void Presets::readWriteCompletePresetsFromConnectedDevice(int command)
@@ -195,26 +315,85 @@ void Presets::readWriteCompletePresetsFromConnectedDevice(int command)
     mc->sendCommand((uint8_t)command, SettingCategory::PresetSetting);
 }
 
+void Presets::startWrite(uint8_t category)
+{
+    auto* mc = MidiController::getInstance();
+    if (!mc->isWaitingForAnswer())
+        mc->sendCommand(Write, category);
+}
+
+// ---- Leaving --------------------------------------------------------------------------------------
+
+void Presets::promptToSaveModifiedPresetsToFiles(bool quit)
+{
+    auto modifiedWithFile = [this]
+    {
+        juce::Array<int> slots;
+        for (int i = 0; i < kSlots; ++i)
+            if (presetModified[(size_t)i] && presetFilePaths[(size_t)i].isNotEmpty())
+                slots.add(i);
+        return slots;
+    };
+
+    if (parent == nullptr || !MidiController::getInstance()->isConnected() || modifiedWithFile().isEmpty())
+    {
+        if (quit)
+            requestQuit();
+        return;
+    }
+
+    juce::Component::SafePointer<Presets> safe(this);
+    parent->showOkCancelBox(TRANS("Save presets file(s)"),
+                            TRANS("One or more preset have changed and were not saved into the presets "
+                                  "file(s)\n\nWould you like to update the presets file(s) with the new "
+                                  "settings ?"),
+                            TRANS("No"), TRANS("Yes, save file(s)"),
+                            [safe, quit, modifiedWithFile](int result)
+                            {
+                                if (safe == nullptr)
+                                    return;
+                                if (result == 0)
+                                    for (const int slot : modifiedWithFile())
+                                        safe->fileSavePresetSelected(safe->presetFilePaths[(size_t)slot],
+                                                                     slot, true);
+                                if (quit)
+                                    safe->requestQuit();
+                            });
+}
+
+void Presets::requestQuit()
+{
+    if (quitHandler)
+        quitHandler();
+    else if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+// ---- Bookkeeping ----------------------------------------------------------------------------------
+
 void Presets::clearPerPresetStrings()
 {
     for (auto& s : presetFilePaths)
         s = {};
     for (auto& s : presetFileNames)
         s = {};
+    presetModified.fill(false);
 }
 
 void Presets::setPresetFile(int slot, const juce::String& path, const juce::String& name)
 {
-    if (slot < 0 || slot >= kSlots)
+    if (!isSlot(slot))
         return;
     presetFilePaths[(size_t)slot] = path;
     presetFileNames[(size_t)slot] = name;
 }
 
-void Presets::promptToSaveModifiedPresetsToFiles(bool quit)
+bool Presets::isPresetModified(int slot) const
 {
-    // Modified presets are tracked with the preset file support; until then nothing needs saving.
-    if (quit)
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
+    return isSlot(slot) && presetModified[(size_t)slot];
+}
+
+juce::ComboBox& Presets::getPresetComboBox()
+{
+    return nameBox->getComboBox();
 }

@@ -1,0 +1,308 @@
+// Preset files from the preset bar: the Load and Save dialogs, what a load tells the pages and
+// writes to the device, and what a save writes and sends.
+#include "device/core/SettingCategories.h"
+#include "device/ui/PageProtocol.h"
+#include "support/PresetBarFixture.h"
+
+using namespace SettingCategory;
+using namespace testing_support;
+
+namespace
+{
+// Write PresetNames, slot 2, with each name.
+const Bytes kWriteNameLiveSet = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x07, 0x04, 0x02, 0x05,
+                                 0x66, 0x2E, 0x1A, 0x26, 0x04, 0x57, 0x6C, 0x14, 0x10, 0x00, 0x00,
+                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x54, 0xF7};
+const Bytes kWriteNameOldSet = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x07, 0x04, 0x02, 0x00,
+                                0x42, 0x0C, 0x5B, 0x27, 0x00, 0x40, 0x2E, 0x59, 0x29, 0x00, 0x00,
+                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x50, 0xF7};
+const Bytes kWriteNameAllBlocks = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x07, 0x04, 0x02, 0x00,
+                                   0x42, 0x0D, 0x5B, 0x20, 0x03, 0x76, 0x0D, 0x1B, 0x21, 0x00, 0x00,
+                                   0x60, 0x5C, 0x35, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0D, 0xF7};
+// Write TrsType 0xFFF8FFFF.
+const Bytes kWriteTrsType = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x05, 0x01,
+                             0x00, 0x0F, 0x7F, 0x1F, 0x7E, 0x7F, 0x33, 0xF7};
+// Write Mapper 1 with its cfg2 word migrated to 0x5A000187.
+const Bytes kWriteMapper1Migrated = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x03, 0x06, 0x01, 0x00,
+                                     0x70, 0x0F, 0x40, 0x3F, 0x00, 0x70, 0x0F, 0x40, 0x3F, 0x0F, 0x70,
+                                     0x01, 0x3C, 0x00, 0x07, 0x18, 0x00, 0x00, 0x2D, 0x00, 0x00, 0x00,
+                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x11, 0xF7};
+
+// A page that records what the window asks of it, in one log shared by all of them.
+class RecordingPage : public juce::Component, public PageProtocol
+{
+public:
+    RecordingPage(const juce::String& key, juce::StringArray& log) : log(log)
+    {
+        setName(key);
+        setComponentID(key);
+    }
+    void createUiFromSelectedProduct() override { log.add(getName() + " rebuild"); }
+    void initDefault(bool, bool) override {}
+    void enableDisableAllUi(int mode) override { log.add(getName() + " mode " + juce::String(mode)); }
+    void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override
+    {
+        log.add(getName() + (type == Read ? " read " : " write ") + SettingCategories::find(category)->name +
+                " " + juce::String(index));
+    }
+
+private:
+    juce::StringArray& log;
+};
+
+class PresetFilesUiTest : public PresetBarTest
+{
+protected:
+    // The pages the preset bar refreshes, replaced by recording ones under the same keys.
+    void recordPages()
+    {
+        auto& tabs = main->getTabs();
+        for (const char* key : {"Filter", "Mapper", "RouterMidi", "Settings"})
+        {
+            for (int i = 0; i < tabs.getNumTabs(); ++i)
+                if (tabs.getTabContentComponent(i)->getName() == key)
+                {
+                    tabs.removeTab(i);
+                    break;
+                }
+            tabs.addTab(key, juce::Colours::lightgrey, new RecordingPage(key, pageLog), true);
+        }
+    }
+
+    // What one page was told, in order.
+    juce::StringArray logOf(const juce::String& key) const
+    {
+        juce::StringArray lines;
+        for (const auto& line : pageLog)
+            if (line.startsWith(key + " "))
+                lines.add(line.fromFirstOccurrenceOf(" ", false, false));
+        return lines;
+    }
+
+    // The categories of the read events a page was given, each run of one category once.
+    juce::StringArray readCategoriesOf(const juce::String& key) const
+    {
+        juce::StringArray categories;
+        for (const auto& line : logOf(key))
+            if (line.startsWith("read "))
+            {
+                const auto category = line.fromFirstOccurrenceOf("read ", false, false)
+                                          .upToFirstOccurrenceOf(" ", false, false);
+                if (categories.isEmpty() || categories[categories.size() - 1] != category)
+                    categories.add(category);
+            }
+        return categories;
+    }
+
+    // Saves the current preset through the Save button into this file.
+    void saveThroughTheDialog(const juce::File& file)
+    {
+        nextDialogAnswer = file;
+        click("buttonSaveSinglePreset");
+    }
+    void loadThroughTheDialog(const juce::File& file)
+    {
+        nextDialogAnswer = file;
+        click("buttonLoadSinglePreset");
+    }
+
+    juce::StringArray pageLog;
+};
+
+std::vector<uint8_t> categoriesOf(const std::vector<Frame>& frames)
+{
+    std::vector<uint8_t> categories;
+    for (const auto& f : frames)
+        if (categories.empty() || categories.back() != f[7])
+            categories.push_back(f[7]);
+    return categories;
+}
+} // namespace
+
+TEST_F(PresetFilesUiTest, SavingPresetThreeOfProductSixIntoLiveSet)
+{
+    connect(6, 4.0f, 2);
+    const auto file = dir.file("Live Set.qzp");
+    // Cancelled: nothing happens.
+    nextDialogAnswer = juce::File();
+    click("buttonSaveSinglePreset");
+    EXPECT_FALSE(file.exists());
+    EXPECT_TRUE(ports->sent.empty());
+
+    saveThroughTheDialog(file);
+    ASSERT_EQ(dialogs.size(), 2u);
+    dialogs.erase(dialogs.begin());
+    EXPECT_EQ(dialogs[0].title, "Save preset to file...");
+    EXPECT_TRUE(dialogs[0].save);
+    EXPECT_EQ(dialogs[0].initialFile, juce::File::getCurrentWorkingDirectory().getChildFile("Preset 3"))
+        << "the preset's name is proposed";
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.joinIntoString("|");
+
+    EXPECT_EQ(file.loadFileAsString(), fixture("live-set-zarn.qzp").loadFileAsString());
+    EXPECT_EQ(ports->sent, std::vector<Frame>{kWriteNameLiveSet}) << "the device takes the file's name";
+    EXPECT_EQ(box().getText(), "Live Set");
+    EXPECT_EQ(box().getItemText(2), "Live Set");
+    EXPECT_EQ(find<juce::Label>("labelPresetFile")->getText(), "Live Set.qzp");
+    EXPECT_EQ(bar->getPresetFilePaths()[2], "file://" + file.getFullPathName());
+    EXPECT_EQ(main->getPropertyValueForSerialNumber("QZ6-000123", "Preset 3"),
+              juce::URL(file).toString(false));
+    EXPECT_EQ(main->getPropertyValueForSerialNumber("QZ6-000123", "Preset 2"), "");
+    EXPECT_FALSE(isEnabled("buttonSaveSinglePreset"));
+}
+
+TEST_F(PresetFilesUiTest, ARefusedFileNameLeavesTheChosenFileAsItWas)
+{
+    connect(6, 4.0f, 2);
+    const auto file = dir.file(juce::CharPointer_UTF8("Caf\xc3\xa9.qzp"));
+    ASSERT_TRUE(file.replaceWithText("my old preset"));
+    saveThroughTheDialog(file);
+    EXPECT_EQ(alerts, juce::StringArray("W:Error:Error: The file name must contain only ASCII (no accent, no "
+                                        "special character) and be limited to 16 chars"));
+    EXPECT_EQ(file.loadFileAsString(), "my old preset");
+    EXPECT_EQ(find<juce::Label>("labelPresetNameError")->getText(), "Please use only ASCII chars");
+    EXPECT_TRUE(ports->sent.empty());
+    EXPECT_EQ(bar->getPresetFilePaths()[2], "");
+}
+
+TEST_F(PresetFilesUiTest, AFileOfAnotherProductIsRecordedButNothingIsWritten)
+{
+    connect(6, 4.0f, 2);
+    const auto before = mc->snvSettings.router[2][0];
+    loadThroughTheDialog(fixture("wrong-product.qzp"));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Load preset from file...");
+    EXPECT_FALSE(dialogs[0].save);
+    EXPECT_EQ(dialogs[0].initialFile, juce::File::getCurrentWorkingDirectory());
+
+    EXPECT_EQ(alerts, juce::StringArray("I:Error:Error: ProductID does not match connected product"));
+    EXPECT_EQ(bar->getPresetFileNames()[2], "wrong-product.qzp");
+    EXPECT_TRUE(ports->sent.empty());
+    EXPECT_EQ(mc->snvSettings.router[2][0], before);
+    EXPECT_EQ(mc->getNextSettingIndexToReadWrite(), kQueueEmpty);
+}
+
+TEST_F(PresetFilesUiTest, AnIdenticalFileQueuesNothingAndLeavesSaveDisabled)
+{
+    connect(6, 4.0f, 2);
+    const auto file = dir.file("Live Set.qzp");
+    saveThroughTheDialog(file);
+    acknowledgeAll();
+    ports->sent.clear();
+    recordPages();
+
+    loadThroughTheDialog(file);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.joinIntoString("|");
+    EXPECT_TRUE(ports->sent.empty());
+    EXPECT_EQ(mc->getNextSettingIndexToReadWrite(), kQueueEmpty);
+    EXPECT_FALSE(isEnabled("buttonSaveSinglePreset"));
+    EXPECT_EQ(logOf("Settings"), juce::StringArray("mode 0")) << "the Settings page is always refreshed";
+    EXPECT_TRUE(logOf("RouterMidi").isEmpty());
+}
+
+TEST_F(PresetFilesUiTest, AFileThatDiffersOnlyInItsTrsTypeWritesOnlyTheTrsType)
+{
+    connect(6, 4.0f, 2);
+    saveThroughTheDialog(dir.file("Live Set.qzp"));
+    acknowledgeAll();
+    ports->sent.clear();
+    recordPages();
+
+    loadThroughTheDialog(fixture("live-set-zarn-trs.qzp"));
+    EXPECT_EQ(ports->sent, std::vector<Frame>{kWriteTrsType});
+    EXPECT_EQ(mc->snvSettings.trsType[2], 0xFFF8FFFFu);
+    EXPECT_EQ(readCategoriesOf("Settings"), juce::StringArray("TrsType")) << "the TRS sub-page redraws";
+    EXPECT_FALSE(isEnabled("buttonSaveSinglePreset")) << "the preset is what its new file says";
+    EXPECT_EQ(find<juce::Label>("labelPresetFile")->getText(), "live-set-zarn-trs.qzp");
+    acknowledgeLast();
+    EXPECT_EQ(ports->sent.size(), 1u);
+    EXPECT_FALSE(mc->isWaitingForAnswer());
+}
+
+TEST_F(PresetFilesUiTest, OldMapperWordsAreMigratedWrittenAndTheFileOfferedForSavingAgain)
+{
+    connect(6, 4.0f, 2);
+    mc->snvSettings.mapper[2][1][3] = 0x5A000000u; // so that the migrated word is a change
+    loadThroughTheDialog(fixture("legacy-zarn-cfg2.qzp"));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.joinIntoString("|");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].title, "Update preset file with new format...");
+    EXPECT_TRUE(dialogs[1].save);
+    EXPECT_EQ(mc->snvSettings.mapper[2][1][3], 0x5A000187u);
+
+    // The first write is the name; the engine serves the rest.
+    ASSERT_FALSE(ports->sent.empty());
+    EXPECT_EQ(ports->sent.front(), kWriteNameOldSet);
+    const auto written = acknowledgeAll();
+    EXPECT_NE(std::find(written.begin(), written.end(), kWriteMapper1Migrated), written.end());
+}
+
+TEST_F(PresetFilesUiTest, TheMigratedFileCanBeSavedOverTheOldOne)
+{
+    connect(6, 4.0f, 2);
+    const auto file = dir.file("Old Set.qzp");
+    ASSERT_TRUE(fixture("legacy-zarn-cfg2.qzp").copyFileTo(file));
+    bar->fileDialogInterceptor =
+        [this, file](const Presets::FileDialogRequest& request, std::function<void(const juce::URL&)> answer)
+    {
+        dialogs.push_back(request);
+        answer(juce::URL(file));
+    };
+    click("buttonLoadSinglePreset");
+    acknowledgeAll();
+    // The save waited for the device to acknowledge the loaded values.
+    ASSERT_TRUE(pumpUntil([&] { return file.loadFileAsString().contains("5A000187"); }, 2000));
+    EXPECT_FALSE(file.loadFileAsString().contains("\"187\""));
+    EXPECT_FALSE(isEnabled("buttonSaveSinglePreset"));
+}
+
+TEST_F(PresetFilesUiTest, ALoadTellsThePagesInOrderThenWritesStartingWithTheName)
+{
+    connect(6, 4.0f, 2);
+    recordPages();
+    bar->loadPresetFromFile(false, fixture("all-blocks-zarn.qzp").getFullPathName(), -1, true);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.joinIntoString("|");
+
+    // Every page is told of every loaded entry as after a read of it, in the order the pages
+    // refresh: name, router, filters, mappers, then the option words.
+    const juce::StringArray order{"PresetNames",   "Router",  "FilterChannels", "FilterStatus", "Mapper",
+                                  "PresetSetting", "TrsType", "Sync24",         "PowerDown"};
+    for (const char* page : {"Filter", "Mapper", "RouterMidi", "Settings"})
+        EXPECT_EQ(readCategoriesOf(page), order) << page;
+    const auto router = logOf("RouterMidi");
+    EXPECT_EQ(router.indexOf("read Router 0"), router.indexOf("rebuild") + 2)
+        << "rebuilt, enabled, then told";
+    EXPECT_TRUE(router.contains("read Router 43")) << "every port of product 6";
+    EXPECT_TRUE(logOf("Mapper").contains("read Mapper 0"));
+    EXPECT_FALSE(logOf("Mapper").contains("read Mapper 1")) << "as the factory set it";
+
+    // The device gets the name first, then the blocks from the lowest category on.
+    ASSERT_FALSE(ports->sent.empty());
+    EXPECT_EQ(ports->sent.front(), kWriteNameAllBlocks);
+    const auto written = acknowledgeAll();
+    EXPECT_EQ(categoriesOf(written),
+              (std::vector<uint8_t>{PresetNames, Router, FilterChannels, FilterStatus,
+                                    SettingCategory::Mapper, PresetSetting, TrsType, Sync24, PowerDown}));
+    EXPECT_EQ(written.size(), 1u + 44u + 88u + 88u + 1u + 4u);
+    EXPECT_EQ(mc->snvSettings.presetSetting, 0x4322u) << "the file's option bits, the current preset kept";
+    EXPECT_FALSE(isEnabled("buttonSaveSinglePreset"));
+}
+
+TEST_F(PresetFilesUiTest, AConfirmedLoadWaitsForTheRunningExchange)
+{
+    connect(6, 4.0f, 2);
+    click("buttonLoadSinglePreset");
+    // While the dialog is open, an exchange starts; then the user confirms.
+    mc->queueSettingIndex(Router, 0);
+    ASSERT_EQ(mc->sendCommand(Read, Router), Result::Ok);
+    ASSERT_TRUE(openDialogAnswer != nullptr);
+    openDialogAnswer(juce::URL(fixture("live-set-zarn-trs.qzp")));
+    pumpFor(20);
+    EXPECT_EQ(ports->sent.size(), 1u) << "nothing cuts into the read";
+    EXPECT_EQ(bar->getPresetFileNames()[2], "") << "not loaded yet";
+
+    deliver(answer(kZarn, Read, Router, cat({{0x01, 0x00}, word(mc->snvSettings.router[2][0])})));
+    // The first read of a connection starts the product's reports; then the load goes ahead.
+    deliver(answer(kZarn, System, SystemKind::StartReports, {0x00}));
+    ASSERT_TRUE(pumpUntil([&] { return bar->getPresetFileNames()[2].isNotEmpty(); }, 1000));
+    EXPECT_EQ(ports->lastSent(), kWriteNameLiveSet);
+}
