@@ -78,6 +78,13 @@ void ComboBoxWithListener::positionComboBoxText(juce::ComboBox& box, juce::Label
     label.setBounds(label.getBounds().withTrimmedRight(juce::jmin(editButtonRoom, label.getWidth() / 2)));
 }
 
+void ComboBoxWithListener::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int, int,
+                                        int, int, juce::ComboBox& box)
+{
+    // The box measures its arrow from the text's right end, which leaves room for the edit button.
+    LookAndFeelCustom::drawComboBox(g, width, height, isButtonDown, width - height, 0, height, height, box);
+}
+
 void ComboBoxWithListener::editorShown(juce::Label*, juce::TextEditor& editor)
 {
     editor.moveCaretToEnd();

@@ -38,6 +38,9 @@ public:
     // ---- Look and feel of the combo box ---------------------------------------------------------
     juce::Label* createComboBoxTextBox(juce::ComboBox&) override;
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
+    // The arrow keeps its usual square at the right end, however narrow the text is.
+    void drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                      int buttonW, int buttonH, juce::ComboBox& box) override;
 
     // ---- Listeners ------------------------------------------------------------------------------
     // A preset picked from the list switches the device to it; a typed name is committed.

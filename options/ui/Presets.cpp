@@ -1,6 +1,7 @@
 #include "options/ui/Presets.h"
 
 #include "BinaryData.h"
+#include "app/LookAndFeelCustom.h"
 #include "app/MainComponent.h"
 #include "device/core/MidiController.h"
 #include "options/core/PresetDevice.h"
@@ -40,7 +41,10 @@ Presets::Presets(MainComponent* p) : parent(p)
 
     const auto pencil = juce::ImageCache::getFromMemory(BinaryData::pencil_png, BinaryData::pencil_pngSize);
     buttonEdit.setComponentID("buttonEditPresetName");
-    buttonEdit.setImages(false, true, true, pencil, 1.0f, {}, pencil, 0.7f, {}, pencil, 0.5f, {});
+    // The picture is light: drawn in the box's dark grey, accent under the mouse.
+    buttonEdit.setImages(false, true, true, pencil, 1.0f, juce::Colour(LookAndFeelCustom::darkGreyArgb),
+                         pencil, 1.0f, juce::Colour(LookAndFeelCustom::accentArgb), pencil, 1.0f,
+                         juce::Colour(LookAndFeelCustom::accentHoverArgb));
     buttonEdit.setTooltip(TRANS("Click to edit preset name"));
     buttonEdit.addListener(this);
     addAndMakeVisible(buttonEdit);
@@ -61,12 +65,14 @@ Presets::Presets(MainComponent* p) : parent(p)
     labelFile.setFont(juce::Font(12.0f));
     labelFile.setJustificationType(juce::Justification::centred);
     labelFile.setMinimumHorizontalScale(0.7f);
+    labelFile.setBorderSize({0, 2, 0, 2});
     addAndMakeVisible(labelFile);
 
     labelError.setComponentID("labelPresetNameError");
     labelError.setFont(juce::Font(11.0f));
     labelError.setJustificationType(juce::Justification::centred);
     labelError.setMinimumHorizontalScale(0.7f);
+    labelError.setBorderSize({0, 2, 0, 2});
     labelError.setColour(juce::Label::textColourId, kErrorColour);
     addChildComponent(labelError);
 
@@ -94,12 +100,12 @@ void Presets::resized()
                          side);
     nameBox->setEditButtonRoom(side + 4);
 
-    auto buttons = area.removeFromBottom(juce::roundToInt((float)h * 0.3f)).withTrimmedTop(2);
+    auto buttons = area.removeFromBottom(juce::roundToInt((float)h * 0.28f)).withTrimmedTop(1);
     const int buttonW = (getWidth() - 4) / 2;
     buttonLoad.setBounds(buttons.removeFromLeft(buttonW));
     buttonSave.setBounds(buttons.removeFromRight(buttonW));
 
-    labelFile.setBounds(area.removeFromTop(juce::roundToInt((float)area.getHeight() * 0.55f)));
+    labelFile.setBounds(area.removeFromTop(juce::roundToInt((float)area.getHeight() * 0.52f)));
     labelError.setBounds(area);
 }
 
