@@ -91,6 +91,11 @@ void ComboBoxWithListener::editorShown(juce::Label*, juce::TextEditor& editor)
     editor.addListener(this);
 }
 
+void ComboBoxWithListener::editorHidden(juce::Label*, juce::TextEditor&)
+{
+    owner.EnableDisableSaveButtonIfPresetChanged(comboBox.getText());
+}
+
 void ComboBoxWithListener::textEditorTextChanged(juce::TextEditor& editor)
 {
     const auto typed = editor.getText();

@@ -47,7 +47,8 @@ public:
     void comboBoxChanged(juce::ComboBox*) override;
     void labelTextChanged(juce::Label*) override {}
     void editorShown(juce::Label*, juce::TextEditor& editor) override;
-    void editorHidden(juce::Label*, juce::TextEditor&) override {}
+    // Save follows the box again (an edit given up with Escape leaves the text as it was).
+    void editorHidden(juce::Label*, juce::TextEditor&) override;
     // Every keystroke: an invalid name loses its last character, and Save follows the text.
     void textEditorTextChanged(juce::TextEditor& editor) override;
 

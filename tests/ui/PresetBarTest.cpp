@@ -156,6 +156,15 @@ TEST_F(PresetBarTest, SaveIsEnabledWhileThePresetDiffersFromItsFile)
     click("buttonSaveSinglePreset");
     EXPECT_FALSE(isEnabled("buttonSaveSinglePreset"));
     EXPECT_FALSE(bar->isPresetModified(2));
+    acknowledgeAll(); // the device took the file's name
+
+    // A name being typed counts; given up with Escape, it no longer does.
+    type("x");
+    EXPECT_TRUE(isEnabled("buttonSaveSinglePreset"));
+    editor()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    pumpFor(20);
+    EXPECT_EQ(box().getText(), "Preset 3");
+    EXPECT_FALSE(isEnabled("buttonSaveSinglePreset"));
 
     // A page edits a router word; its write's answer re-enables the main controls.
     mc->currentRouterWord(3) ^= 1u;
