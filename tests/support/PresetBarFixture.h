@@ -29,10 +29,11 @@ inline const bool presentsAsStandaloneApp = []
 }();
 } // namespace detail
 
-// The real main window's content with its preset bar, on the screen (the name editor needs the
-// keyboard focus), connected to a product on fake ports. Message boxes, option boxes, file dialogs
-// and quitting are recorded instead of shown.
-class PresetBarTest : public ::testing::Test
+// The real main window's content with its preset bar, connected to a product on fake ports.
+// Message boxes, option boxes, file dialogs and quitting are recorded instead of shown. Tests that
+// type names put it on the screen (onScreen), since the name editor needs the keyboard focus; their
+// program is then listed in tests/CMakeLists.txt among those that share the display's focus.
+class PresetBarFixture : public ::testing::Test
 {
 protected:
     static constexpr uint8_t kZarn = 0x2A; // product 6 on the wire
@@ -74,8 +75,11 @@ protected:
         bar->quitHandler = [this] { ++quits; };
 
         main->setSize(800, 600);
-        main->addToDesktop(0);
-        main->setVisible(true);
+        if (onScreen)
+        {
+            main->addToDesktop(0);
+            main->setVisible(true);
+        }
 
         ports->plug("Test");
         ASSERT_EQ(mc->OpenMidiIn(0, "in:Test"), 1);
@@ -185,6 +189,7 @@ protected:
         return juce::File(QZ_TEST_DATA_DIR).getChildFile("presets").getChildFile(name);
     }
 
+    bool onScreen = false; // set in the constructor of a test class that types
     std::shared_ptr<FakePortBackend> ports = std::make_shared<FakePortBackend>();
     MidiController* mc = nullptr;
     TempDirectory dir;

@@ -17,6 +17,13 @@ const Bytes kWritePreset5 = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x04, 0x0
 // Read PresetSetting: the full read that follows a preset switch starts with it.
 const Bytes kReadPresetSetting = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x02, 0x04, 0x01, 0x00, 0x07, 0xF7};
 
+// On the screen: names are typed.
+class PresetBarTest : public PresetBarFixture
+{
+protected:
+    PresetBarTest() { onScreen = true; }
+};
+
 struct ListCase
 {
     float firmware;

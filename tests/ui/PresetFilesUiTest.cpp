@@ -50,7 +50,7 @@ private:
     juce::StringArray& log;
 };
 
-class PresetFilesUiTest : public PresetBarTest
+class PresetFilesUiTest : public PresetBarFixture
 {
 protected:
     // The pages the preset bar refreshes, replaced by recording ones under the same keys.
