@@ -18,6 +18,8 @@ using namespace SettingCategory;
 constexpr uint8_t kBlocksFirst[] = {PresetNames, Router, FilterChannels, FilterStatus,
                                     SettingCategory::Mapper};
 constexpr uint8_t kOptionWords[] = {PresetSetting, TrsType, Sync24, PowerDown};
+
+const char* const kNoDevice = "Error: No device connected";
 } // namespace
 
 // ---- Dialogs --------------------------------------------------------------------------------------
@@ -47,7 +49,7 @@ void Presets::openFileDialog(const FileDialogRequest& request, std::function<voi
 void Presets::runWhenLinkIdle(std::function<void()> fn)
 {
     // Loading empties the transfer queues and saving may write a name: neither may cut into an
-    // exchange that still waits for its answer (the dialog is modeless, exchanges go on meanwhile).
+    // exchange that still waits for its answer (the device link goes on while a dialog is open).
     if (!MidiController::getInstance()->isWaitingForAnswer())
     {
         fn();
@@ -116,11 +118,15 @@ void Presets::savePresetToFile(const juce::String& title)
                        safe->runWhenLinkIdle(
                            [safe, text = url.toString(false)]
                            {
-                               if (safe != nullptr)
-                                   safe->showFileError(
-                                       true,
-                                       safe->fileSavePresetSelected(
-                                           text, MidiController::getInstance()->getCurrentPreset(), true));
+                               if (safe == nullptr)
+                                   return;
+                               // The product went away while the dialog was open: there is no preset
+                               // left to save, and the chosen file stays as it is.
+                               if (!MidiController::getInstance()->isConnected())
+                                   return safe->showFileError(true, kNoDevice);
+                               safe->showFileError(
+                                   true, safe->fileSavePresetSelected(
+                                             text, MidiController::getInstance()->getCurrentPreset(), true));
                            });
                    });
 }

@@ -164,6 +164,20 @@ TEST_F(PresetFilesUiTest, ARefusedFileNameLeavesTheChosenFileAsItWas)
     EXPECT_EQ(bar->getPresetFilePaths()[2], "");
 }
 
+TEST_F(PresetFilesUiTest, AProductGoneWhileTheSaveDialogWasOpenWritesNothing)
+{
+    connect(6, 4.0f, 2);
+    const auto file = dir.file("Late.qzp");
+    ASSERT_TRUE(file.replaceWithText("my old preset"));
+    click("buttonSaveSinglePreset");
+    ASSERT_TRUE(openDialogAnswer != nullptr);
+    mc->setConnected(false);
+    openDialogAnswer(juce::URL(file));
+    EXPECT_EQ(alerts, juce::StringArray("W:Error:Error: No device connected"));
+    EXPECT_EQ(file.loadFileAsString(), "my old preset");
+    EXPECT_EQ(bar->getPresetFilePaths()[2], "");
+}
+
 TEST_F(PresetFilesUiTest, AFileOfAnotherProductIsRecordedButNothingIsWritten)
 {
     connect(6, 4.0f, 2);
