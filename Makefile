@@ -43,6 +43,7 @@ demo: build
 
 bench: build
 	./$(BUILD_DIR)/bench/qz-bench
+	./bench/idle/idle-bench.sh $(BUILD_DIR)
 
 images: configure  # redraws resources/images; commit the result
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target qz-image-gen && ./$(BUILD_DIR)/qz-image-gen resources/images

@@ -41,6 +41,10 @@ public:
     virtual std::unique_ptr<MidiInputPort> openInput(const juce::String& identifier,
                                                      MidiPortCallback* callback) = 0;
     virtual std::unique_ptr<MidiOutputPort> openOutput(const juce::String& identifier) = 0;
+
+    // False when the machine has no MIDI system at all (no ALSA sequencer), so no port can ever
+    // be listed. Asked again on every scan: a MIDI system that appears later is then found.
+    virtual bool isMidiSystemAvailable() { return true; }
 };
 
 class JuceMidiPortBackend : public MidiPortBackend
@@ -51,4 +55,15 @@ public:
     std::unique_ptr<MidiInputPort> openInput(const juce::String& identifier,
                                              MidiPortCallback* callback) override;
     std::unique_ptr<MidiOutputPort> openOutput(const juce::String& identifier) override;
+    bool isMidiSystemAvailable() override;
+
+private:
+    juce::Array<juce::MidiDeviceInfo> listDevices(bool inputs);
+    bool checkSequencer();
+
+    // Every failed attempt to open the sequencer makes ALSA write a line to standard error. The
+    // first one is left to JUCE, so the user sees ALSA's own words once; after that the sequencer
+    // is only looked for quietly until it appears.
+    bool sequencerMissing = false;
+    bool sequencerChecked = false;
 };
