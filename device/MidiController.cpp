@@ -45,6 +45,7 @@ MidiController::MidiController()
 
 MidiController::~MidiController()
 {
+    mailbox->close();
     *aliveFlag = false;
     stopTimer();
     CloseMidiIn();
@@ -100,7 +101,7 @@ const uint8_t* MidiController::getManufacturerId()
 
 void MidiController::postMessageExternal(int code, const juce::String& text)
 {
-    postMessage(new AsyncMessage(code, text));
+    mailbox->post(new AsyncMessage(code, text));
 }
 
 void MidiController::handleMessage(const juce::Message& message)

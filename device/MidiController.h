@@ -11,6 +11,7 @@
 #include "device/AsyncMessages.h"
 #include "device/ConnectedUsbDevInfo.h"
 #include "device/ControllerHost.h"
+#include "device/MessageMailbox.h"
 #include "device/MidiPortBackend.h"
 #include "device/ProductCatalogue.h"
 #include "device/ProtocolTypes.h"
@@ -210,6 +211,8 @@ private:
     int maxIndexForCategory(uint8_t category, bool write) const;
 
     MidiControllerHost* mainComponent = nullptr;
+    // Messages to this controller, from the MIDI input thread too.
+    std::shared_ptr<MessageMailbox> mailbox = MessageMailbox::create(*this);
     std::shared_ptr<MidiPortBackend> portBackend;
     std::unique_ptr<MidiInputPort> midiIn;
     std::unique_ptr<MidiOutputPort> midiOut;
