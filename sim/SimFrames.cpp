@@ -125,8 +125,7 @@ Frame writeAck(uint8_t productByte, uint8_t category, uint8_t count, uint8_t ind
     return f;
 }
 
-Frame deviceReport(uint8_t productByte, uint8_t usbIdx, const _connectedUsbDevInfos& r,
-                   float mainFirmwareVersion)
+Frame deviceReport(uint8_t productByte, uint8_t usbIdx, const SimHostSlot& r, float mainFirmwareVersion)
 {
     auto f = begin(productByte, Query, QueryKind::UsbHostDeviceReport);
     f.push_back(0); // count byte, not used by this kind
@@ -143,8 +142,8 @@ Frame deviceReport(uint8_t productByte, uint8_t usbIdx, const _connectedUsbDevIn
     appendByteNibbles(f, r.hubNbPorts);
     auto name = [&f, &r]
     {
-        for (int i = 0; i < 16; ++i)
-            f.push_back((uint8_t)(r.name[i] & 0x7F));
+        for (size_t i = 0; i < 16; ++i)
+            f.push_back(i < r.name.size() ? (uint8_t)(r.name[i] & 0x7F) : (uint8_t)0);
     };
     if (fw < 3.15)
     {

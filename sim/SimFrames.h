@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/SimHostSlot.h"
 #include "sim/SimulatedProduct.h"
 
 // Answer frames of the product, built byte by byte from the protocol's layouts. Every frame starts
@@ -34,8 +35,7 @@ Frame lumaCoreAnswer(uint8_t productByte, uint8_t present);
 Frame readAnswer(uint8_t productByte, uint8_t category, uint8_t count, uint8_t index, const Frame& block);
 Frame writeAck(uint8_t productByte, uint8_t category, uint8_t count, uint8_t index);
 // Device report of one host slot; an empty record gives the short form.
-Frame deviceReport(uint8_t productByte, uint8_t usbIdx, const _connectedUsbDevInfos& record,
-                   float mainFirmwareVersion);
+Frame deviceReport(uint8_t productByte, uint8_t usbIdx, const SimHostSlot& record, float mainFirmwareVersion);
 // Descriptor bytes (kinds 3, 4) or text (kinds 6, 7, 8): n nibble bytes at 8, pairs from 10.
 Frame descriptorData(uint8_t productByte, uint8_t kind, const uint8_t* bytes, int length);
 Frame settingsResetReport(uint8_t productByte);

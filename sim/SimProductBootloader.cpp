@@ -11,8 +11,7 @@ constexpr int kMaxRowWords = 64;
 
 uint8_t SimulatedProduct::State::bootloaderControllerByte() const
 {
-    return deviceSideBootloader() ? ProductCatalogue::productByteForId(config.productId + 6)
-                                  : info->productByte;
+    return deviceSideBootloader() ? model->deviceSideByte : model->mainByte;
 }
 
 bool SimulatedProduct::State::handleBootloader(const SimFrames::Frame& f)
@@ -36,7 +35,7 @@ bool SimulatedProduct::State::handleBootloader(const SimFrames::Frame& f)
         return false;
 
     const int side = deviceSideBootloader() ? 1 : 0;
-    const auto window = ProductCatalogue::firmwareWindow(config.productId + 6 * side);
+    const auto window = side == 1 ? model->deviceSideFlash : model->mainFlash;
     auto& image = images[side];
 
     // Validate the command's shape before anything is changed or failed.

@@ -1,4 +1,5 @@
 #include "device/ProtocolTypes.h"
+#include "sim/SimBlocks.h"
 #include "sim/SimProductState.h"
 
 using namespace SettingCategory;
@@ -52,9 +53,9 @@ void SimulatedProduct::State::handleFrame(const SimFrames::Frame& f)
     switch (mode)
     {
     case SimMode::Normal:
-        if (productByte == info->productByte)
+        if (productByte == model->mainByte)
             answered = handleMainController(f);
-        else if (productByte == ProductCatalogue::productByteForId(config.productId + 6))
+        else if (productByte == model->deviceSideByte)
             answered = handleDeviceController(f);
         break;
     case SimMode::MainBootloader:
@@ -70,7 +71,7 @@ void SimulatedProduct::State::handleFrame(const SimFrames::Frame& f)
 
 bool SimulatedProduct::State::handleMainController(const SimFrames::Frame& f)
 {
-    const uint8_t pb = info->productByte;
+    const uint8_t pb = model->mainByte;
     const uint8_t type = f[6] & 0x0F;
     const uint8_t kind = f[7];
 
@@ -87,7 +88,7 @@ bool SimulatedProduct::State::handleMainController(const SimFrames::Frame& f)
             answer(SimFrames::identification(pb, config.mainFirmware, pb, config.serial));
             return true;
         }
-        if (kind == QueryKind::LumaCore && config.productId == 1)
+        if (kind == QueryKind::LumaCore && model->lumaCoreSlot)
         {
             answer(SimFrames::lumaCoreAnswer(pb, config.lumaCoreFitted ? 1 : 0));
             return true;
@@ -101,8 +102,10 @@ bool SimulatedProduct::State::handleMainController(const SimFrames::Frame& f)
         // the product stays silent and the tool's time-out applies.
         if (kind == UsbProductName || kind == Lfo || kind > UsbProductName)
             return false;
-        const size_t expected = kReadCommandLength + (type == Write ? (size_t)payloadLength(kind) : 0);
-        if (f.size() != expected || f[8] != countForCategory(kind) || f[9] >= indexLimit(kind))
+        const size_t expected =
+            kReadCommandLength +
+            (type == Write ? (size_t)SimBlocks::encodedLength(kind, longReservationForm()) : 0);
+        if (f.size() != expected || f[8] != SimBlocks::countByte(kind) || f[9] >= indexLimit(kind))
             return false;
         const uint8_t count = f[8];
         const uint8_t index = f[9];
@@ -126,7 +129,7 @@ bool SimulatedProduct::State::handleMainController(const SimFrames::Frame& f)
 
 bool SimulatedProduct::State::handleDeviceController(const SimFrames::Frame& f)
 {
-    const uint8_t pb = ProductCatalogue::productByteForId(config.productId + 6);
+    const uint8_t pb = model->deviceSideByte;
     const uint8_t type = f[6] & 0x0F;
     const uint8_t kind = f[7];
 
@@ -146,8 +149,10 @@ bool SimulatedProduct::State::handleDeviceController(const SimFrames::Frame& f)
     {
         if (kind != UsbProductName)
             return false;
-        const size_t expected = kReadCommandLength + (type == Write ? (size_t)payloadLength(kind) : 0);
-        if (f.size() != expected || f[8] != countForCategory(kind) || f[9] >= indexLimit(kind))
+        const size_t expected =
+            kReadCommandLength +
+            (type == Write ? (size_t)SimBlocks::encodedLength(kind, longReservationForm()) : 0);
+        if (f.size() != expected || f[8] != SimBlocks::countByte(kind) || f[9] >= indexLimit(kind))
             return false;
         if (type == Read)
         {

@@ -1,6 +1,6 @@
 #pragma once
-#include "device/ProductCatalogue.h"
 #include "sim/SimFrames.h"
+#include "sim/SimProductTable.h"
 #include "sim/SimulatedProduct.h"
 
 // Everything the simulated product knows. Only touched under the product's state lock, by the
@@ -14,7 +14,7 @@ struct SimulatedProduct::State
     SimulatedProduct& owner;
     std::shared_ptr<VirtualMidiPortBackend> backend;
     SimProductConfig config;
-    const ProductCatalogue::MainProductInfo* info = nullptr;
+    const SimProductTable::Model* model = nullptr;
 
     // ---- Ports and power (SimulatedProduct.cpp) ---------------------------------------------------
     SimMode mode = SimMode::Unplugged;
@@ -42,16 +42,13 @@ struct SimulatedProduct::State
     void answer(SimFrames::Frame frame);
 
     // ---- Settings storage (SimProductStorage.cpp) -------------------------------------------------
-    SnvSettings storage;
+    SimStorage storage;
     int currentPreset = 0;
     bool rereadFlag = false;
     uint64_t reenumerationGeneration = 0;
 
     float mainVersion() const { return config.mainFirmware.value(); }
     bool longReservationForm() const { return (double)mainVersion() > 3.35; }
-    int mapperCount() const;
-    static int countForCategory(int category);
-    int payloadLength(int category) const;
     int indexLimit(int category) const;                    // entries of the category; 0 when not served
     SimFrames::Frame encodeBlock(int category, int index); // clears the re-read flag
     // Stores a decoded Write payload; returns whether USB enumeration is affected.
@@ -72,10 +69,9 @@ struct SimulatedProduct::State
     std::vector<Attached> attached;
     int lastHandle = 0;
     int lastDevId = 0;
-    _connectedUsbDevInfos slots[kConnectedUsbRecords];
+    std::vector<SimHostSlot> slots; // host In slots, then host Out slots
 
-    int nbUsb() const { return info->nbUsb; }
-    int builtInHubPorts() const; // 0 for products without a built-in hub
+    int nbUsb() const { return model->hostSlots; }
     int plug(const SimUsbDevice& device);
     bool unplug(int handle);
     std::vector<int> place(const Attached& a); // usbIdx of the slots taken

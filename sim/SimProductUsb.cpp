@@ -65,21 +65,6 @@ std::vector<uint8_t> midiConfigDescriptor(const SimUsbDevice& d)
 }
 } // namespace
 
-int SimulatedProduct::State::builtInHubPorts() const
-{
-    switch (config.productId)
-    {
-    case 4:
-        return 6;
-    case 5:
-        return 8;
-    case 6:
-        return 12;
-    default:
-        return 0;
-    }
-}
-
 int SimulatedProduct::State::plug(const SimUsbDevice& device)
 {
     Attached a;
@@ -131,7 +116,7 @@ bool SimulatedProduct::State::unplug(int handle)
     {
         if (slots[i].devId == it->devId)
         {
-            slots[i].reset();
+            slots[i].clear();
             freed.push_back(i);
         }
     }
@@ -146,14 +131,14 @@ int SimulatedProduct::State::pickSlot(bool outSide, uint32_t vidPid, int cable, 
     const bool compareSimilar = longReservationForm();
     for (int s = 0; s < nbUsb(); ++s)
     {
-        const auto& r = storage.usbPortReservation[base + s];
-        if (!slots[base + s].isConnected() && r.word == vidPid && (r.value & 0xFF) == cable &&
+        const auto& r = storage.reservations[(size_t)(base + s)];
+        if (!slots[base + s].isConnected() && r.vidPid == vidPid && (r.value & 0xFF) == cable &&
             (!compareSimilar || (r.value >> 8) == similarIdx))
             return base + s;
     }
     // Slots reserved for another device stay free for it.
     for (int s = 0; s < nbUsb(); ++s)
-        if (!slots[base + s].isConnected() && storage.usbPortReservation[base + s].word == kFreeKey)
+        if (!slots[base + s].isConnected() && storage.reservations[(size_t)(base + s)].vidPid == kFreeKey)
             return base + s;
     return -1;
 }
@@ -162,11 +147,11 @@ std::vector<int> SimulatedProduct::State::place(const Attached& a)
 {
     const uint32_t vidPid = a.device.vidPid();
     uint32_t mask = 0xFFFFFFFF;
-    for (const auto& e : storage.usbDevPorts)
-        if (e.word0 == vidPid && vidPid != kFreeKey)
-            mask = e.word1;
+    for (const auto& e : storage.usbPortRecords)
+        if (e.vidPid == vidPid && vidPid != kFreeKey)
+            mask = e.mask;
 
-    _connectedUsbDevInfos r;
+    SimHostSlot r;
     r.devId = a.devId;
     if (a.device.hubId >= 0)
     {
@@ -174,11 +159,11 @@ std::vector<int> SimulatedProduct::State::place(const Attached& a)
         r.hubPort = (uint8_t)a.device.hubPort;
         r.hubNbPorts = (uint8_t)a.device.hubNbPorts;
     }
-    else if (builtInHubPorts() > 0)
+    else if (model->builtInHubPorts > 0)
     {
         r.hubId = kBuiltInHubId;
         r.hubPort = (uint8_t)a.socket;
-        r.hubNbPorts = (uint8_t)builtInHubPorts();
+        r.hubNbPorts = (uint8_t)model->builtInHubPorts;
     }
     r.cnInReal = (uint8_t)a.device.cablesIn;
     r.cnOutReal = (uint8_t)a.device.cablesOut;
@@ -186,9 +171,8 @@ std::vector<int> SimulatedProduct::State::place(const Attached& a)
     r.epSizeIn = (uint16_t)a.device.epSizeIn;
     r.epSizeOut = (uint16_t)a.device.epSizeOut;
     r.vidPid = vidPid;
-    const auto utf8 = a.device.name.toRawUTF8();
-    std::strncpy(r.name, utf8, 16);
-    r.name[16] = 0;
+    // Reports carry the first 16 bytes of the product string.
+    r.name = std::string(a.device.name.toRawUTF8()).substr(0, 16);
 
     std::vector<int> taken;
     int inUsed = 0, outUsed = 0;
@@ -229,7 +213,7 @@ std::vector<int> SimulatedProduct::State::place(const Attached& a)
 void SimulatedProduct::State::reenumerate(bool report)
 {
     for (auto& s : slots)
-        s.reset();
+        s.clear();
     for (const auto& a : attached)
         place(a);
     if (report)
@@ -242,7 +226,7 @@ void SimulatedProduct::State::reportSlots(const std::vector<int>& usbIdx)
         return;
     for (int i : usbIdx)
         if (i >= 0 && i < 2 * nbUsb())
-            send(SimFrames::deviceReport(info->productByte, (uint8_t)i, slots[i], mainVersion()));
+            send(SimFrames::deviceReport(model->mainByte, (uint8_t)i, slots[i], mainVersion()));
 }
 
 void SimulatedProduct::State::reportAllSlots()
@@ -255,7 +239,7 @@ void SimulatedProduct::State::reportAllSlots()
 
 void SimulatedProduct::State::sendDescriptorDump(const Attached& a)
 {
-    const uint8_t pb = info->productByte;
+    const uint8_t pb = model->mainByte;
     auto text = [&](uint8_t kind, const juce::String& s)
     {
         const auto* utf8 = s.toRawUTF8();

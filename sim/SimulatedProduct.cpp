@@ -1,4 +1,6 @@
 #include "sim/SimulatedProduct.h"
+#include "sim/SimBlocks.h"
+#include "sim/SimFactoryDefaults.h"
 #include "sim/SimProductState.h"
 
 #include <algorithm>
@@ -19,10 +21,14 @@ SimulatedProduct::State::State(SimulatedProduct& o, std::shared_ptr<VirtualMidiP
                                SimProductConfig c)
     : owner(o), backend(std::move(b)), config(std::move(c))
 {
-    // Anything outside the catalogue runs as product 2 rather than with no port counts at all.
-    if (!ProductCatalogue::isMainProduct(config.productId))
+    // Anything outside the family runs as product 2 rather than with no port counts at all.
+    model = SimProductTable::find(config.productId);
+    if (model == nullptr)
+    {
         config.productId = 2;
-    info = ProductCatalogue::mainProduct(config.productId);
+        model = SimProductTable::find(config.productId);
+    }
+    slots.assign((size_t)(2 * model->hostSlots), SimHostSlot());
     for (auto& image : images)
         image.assign(kFirmwareImageSize, 0xFF);
     applyFactoryDefaults();
@@ -32,14 +38,15 @@ juce::StringArray SimulatedProduct::State::normalPortNames() const
 {
     if (!config.portNames.isEmpty())
         return config.portNames;
-    const int cables = config.cables > 0 ? config.cables : info->nbVirtual;
+    const int cables = config.cables > 0 ? config.cables : model->virtualCables;
     juce::StringArray names;
     for (int n = 1; n <= cables; ++n)
     {
         if (config.portNameStyle == SimPortNameStyle::BracketTag)
-            names.add("[" + juce::String(info->shortName) + "] MIDI " + juce::String(n));
+            names.add("[" + juce::String(model->shortName) + "] MIDI " + juce::String(n));
         else
-            names.add(juce::String(info->deviceSideName) + " MIDI " + juce::String(n));
+            // The system names the ports after the device-side controller's default product name.
+            names.add(juce::String(model->deviceSideName) + " MIDI " + juce::String(n));
     }
     return names;
 }
@@ -234,14 +241,19 @@ SimProductConfig SimulatedProduct::getConfig() const
     return withState([](State& s) { return s.config; });
 }
 
+const SimProductTable::Model& SimulatedProduct::getModel() const
+{
+    return *withState([](State& s) { return s.model; });
+}
+
 uint8_t SimulatedProduct::getMainProductByte() const
 {
-    return withState([](State& s) { return s.info->productByte; });
+    return getModel().mainByte;
 }
 
 uint8_t SimulatedProduct::getDeviceProductByte() const
 {
-    return withState([](State& s) { return ProductCatalogue::productByteForId(s.config.productId + 6); });
+    return getModel().deviceSideByte;
 }
 
 SimMode SimulatedProduct::getMode() const
@@ -292,22 +304,41 @@ void SimulatedProduct::setFirmwareVersions(SimFirmwareVersion main, SimFirmwareV
         });
 }
 
-SnvSettings SimulatedProduct::getStorage() const
+SimStorage SimulatedProduct::getStorage() const
 {
     return withState([](State& s) { return s.storage; });
 }
 
-void SimulatedProduct::setStorage(const SnvSettings& settings)
+bool SimulatedProduct::setStorage(const SimStorage& settings)
 {
-    withState(
+    return withState(
         [&settings](State& s)
         {
+            if (!settings.hasShapeOf(*s.model))
+                return false;
             s.storage = settings;
-            const int preset = (int)(settings.presetSetting & 0x1F);
-            if (preset < s.info->nbPresets)
+            const int preset = (int)(settings.presetWord & 0x1F);
+            if (preset < s.model->presets)
                 s.currentPreset = preset;
             s.syncPresetSettingWord();
+            return true;
         });
+}
+
+std::vector<uint32_t> SimulatedProduct::getBlock(int category, int index, int preset) const
+{
+    return withState(
+        [=](State& s)
+        {
+            SimBlocks::Values values;
+            SimBlocks::get(s.storage, category, index, preset, s.longReservationForm(), values);
+            return values;
+        });
+}
+
+SimStorage SimulatedProduct::getFactoryDefaults() const
+{
+    return withState([](State& s) { return SimFactoryDefaults::image(*s.model, s.mainVersion()); });
 }
 
 int SimulatedProduct::getCurrentPreset() const
@@ -320,7 +351,7 @@ void SimulatedProduct::setCurrentPreset(int preset)
     withState(
         [preset](State& s)
         {
-            if (preset >= 0 && preset < s.info->nbPresets)
+            if (preset >= 0 && preset < s.model->presets)
                 s.currentPreset = preset;
             s.syncPresetSettingWord();
         });
@@ -388,10 +419,9 @@ std::vector<int> SimulatedProduct::getUsbDeviceHandles() const
         });
 }
 
-std::vector<_connectedUsbDevInfos> SimulatedProduct::getHostSlots() const
+std::vector<SimHostSlot> SimulatedProduct::getHostSlots() const
 {
-    return withState([](State& s)
-                     { return std::vector<_connectedUsbDevInfos>(s.slots, s.slots + 2 * s.nbUsb()); });
+    return withState([](State& s) { return s.slots; });
 }
 
 bool SimulatedProduct::sendSettingsResetReport(bool force)
@@ -401,7 +431,7 @@ bool SimulatedProduct::sendSettingsResetReport(bool force)
         {
             if (s.mode != SimMode::Normal || !(s.reporting || force))
                 return false;
-            s.send(SimFrames::settingsResetReport(s.info->productByte));
+            s.send(SimFrames::settingsResetReport(s.model->mainByte));
             return true;
         });
 }
@@ -413,7 +443,7 @@ bool SimulatedProduct::sendErrorStatusReport(uint8_t status, bool force)
         {
             if (s.mode != SimMode::Normal || !(s.reporting || force))
                 return false;
-            s.send(SimFrames::errorStatusReport(s.info->productByte, status));
+            s.send(SimFrames::errorStatusReport(s.model->mainByte, status));
             return true;
         });
 }

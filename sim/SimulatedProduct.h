@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "device/ConnectedUsbDevInfo.h"
-#include "device/SnvSettings.h"
+#include "sim/SimHostSlot.h"
+#include "sim/SimProductTable.h"
+#include "sim/SimStorage.h"
 #include "sim/VirtualMidiPorts.h"
 
 // A firmware version as the product reports it: major and minor, each 0..15.
@@ -122,6 +123,8 @@ public:
     SimulatedProduct& operator=(const SimulatedProduct&) = delete;
 
     SimProductConfig getConfig() const;
+    // The model simulated (its own table, not the tool's catalogue).
+    const SimProductTable::Model& getModel() const;
     uint8_t getMainProductByte() const;
     uint8_t getDeviceProductByte() const;
 
@@ -134,8 +137,15 @@ public:
     void setFirmwareVersions(SimFirmwareVersion main, SimFirmwareVersion deviceSide);
 
     // ---- Settings storage ----------------------------------------------------------------------
-    SnvSettings getStorage() const;
-    void setStorage(const SnvSettings& settings);
+    SimStorage getStorage() const;
+    // Replaces the whole storage; false (and nothing changed) when it is not shaped for the model.
+    bool setStorage(const SimStorage& settings);
+    // The values of one settings block as a Read answer carries them while `preset` is current;
+    // empty when the product keeps no such entry. Per-preset categories read `preset`, the others
+    // ignore it.
+    std::vector<uint32_t> getBlock(int category, int index, int preset) const;
+    // The image the product holds after a factory reset with its current main firmware.
+    SimStorage getFactoryDefaults() const;
     int getCurrentPreset() const;
     void setCurrentPreset(int preset); // as if changed on the product
     // Sets bit 31 in the next PresetSetting read answer (the product asks for a full re-read).
@@ -155,8 +165,8 @@ public:
     int plugUsbDevice(const SimUsbDevice& device);
     bool unplugUsbDevice(int handle);
     std::vector<int> getUsbDeviceHandles() const;
-    // The 2 x USB-port records of the host slots (In slots, then Out slots).
-    std::vector<_connectedUsbDevInfos> getHostSlots() const;
+    // What the product puts on each host slot: In slots, then Out slots.
+    std::vector<SimHostSlot> getHostSlots() const;
 
     // ---- Unsolicited reports -------------------------------------------------------------------
     // Each is sent only while reporting is started, unless force is set; returns whether it was.

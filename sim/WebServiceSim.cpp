@@ -1,6 +1,6 @@
 #include "sim/WebServiceSim.h"
 
-#include "device/ProductCatalogue.h"
+#include "sim/SimProductTable.h"
 
 #include <httplib.h>
 
@@ -19,12 +19,13 @@ constexpr const char* kDefaultDeviceSideVersion = "7.1";
 constexpr const char* kDefaultAppVersion = "8.6";
 constexpr const char* kCatalogueDate = "2026-01-15";
 
+// Ids 1-6 are the main controllers, 7-12 their device-side controllers.
 juce::String catalogueKey(int productId)
 {
-    if (const auto* info = ProductCatalogue::mainProduct(productId))
-        return info->catalogueKey;
-    if (const auto* info = ProductCatalogue::mainProduct(ProductCatalogue::mainProductOf(productId)))
-        return info->deviceSideCatalogueKey;
+    if (const auto* model = SimProductTable::find(productId))
+        return model->catalogueKey;
+    if (const auto* model = SimProductTable::find(productId - 6))
+        return model->deviceSideCatalogueKey;
     return {};
 }
 
@@ -135,8 +136,8 @@ struct WebServiceSim::Impl
     Impl()
     {
         for (int id = 1; id <= 12; ++id)
-            catalogue[id] = {ProductCatalogue::isMainProduct(id) ? kDefaultMainVersion
-                                                                 : kDefaultDeviceSideVersion,
+            catalogue[id] = {SimProductTable::find(id) != nullptr ? kDefaultMainVersion
+                                                                  : kDefaultDeviceSideVersion,
                              {"Better handling of USB hubs", "Fixed a rare loss of MIDI clock"}};
         installers[installerNameFor(kDefaultAppVersion)] = "QzMIDI Tools installer (simulated)\n";
     }

@@ -3,7 +3,6 @@
 #include "device/ui/Settings.h"
 #include "ports/RouterMidi.h"
 #include "processors/Filter.h"
-#include "device/FactoryDefaults.h"
 #include "support/EndToEndRig.h"
 
 using namespace SettingCategory;
@@ -172,7 +171,7 @@ TEST(EndToEndConnection, ResetButtonRestoresFactoryDefaultsOnTheProduct)
 {
     EndToEndRig rig(false);
     auto& product = rig.addProduct(zarn());
-    product.setStorage(EndToEndRig::randomStorage(7));
+    ASSERT_TRUE(product.setStorage(EndToEndRig::randomStorage(6, 7)));
     startAndConnect(rig);
     ASSERT_TRUE(rig.waitForFullRead());
 
@@ -184,11 +183,14 @@ TEST(EndToEndConnection, ResetButtonRestoresFactoryDefaultsOnTheProduct)
             return product.countCommands(System, SystemKind::FactoryReset) == 1 && rig.mc->waitingAnswer == 0;
         }));
     ASSERT_TRUE(product.waitUntilIdle());
-    SnvSettings defaults;
-    FactoryDefaults::applyAll(defaults, 6, product.getConfig().mainFirmware.value());
+    const auto defaults = product.getFactoryDefaults();
     const auto stored = product.getStorage();
-    EXPECT_EQ(std::memcmp(stored.router, defaults.router, sizeof(defaults.router)), 0);
-    EXPECT_EQ(std::memcmp(stored.mapper, defaults.mapper, sizeof(defaults.mapper)), 0);
+    ASSERT_EQ(stored.presets.size(), defaults.presets.size());
+    for (size_t p = 0; p < defaults.presets.size(); ++p)
+    {
+        EXPECT_EQ(stored.presets[p].router, defaults.presets[p].router) << "preset " << p;
+        EXPECT_EQ(stored.presets[p].mappers, defaults.presets[p].mappers) << "preset " << p;
+    }
     EXPECT_TRUE(rig.alerts.isEmpty()) << rig.alerts.joinIntoString("|");
     EXPECT_FALSE(rig.status().startsWith("Error"));
 }
@@ -197,7 +199,7 @@ TEST(EndToEndConnection, ASettingsResetReportedByTheProductResetsTheImage)
 {
     EndToEndRig rig(false);
     auto& product = rig.addProduct(zarn());
-    product.setStorage(EndToEndRig::randomStorage(8));
+    ASSERT_TRUE(product.setStorage(EndToEndRig::randomStorage(6, 8)));
     startAndConnect(rig);
     ASSERT_TRUE(rig.waitForFullRead());
     const int cp = rig.mc->currentPreset;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "device/ProductCatalogue.h"
 #include "support/EndToEndRig.h"
+#include "support/SettingsBlocks.h"
 
 using namespace SettingCategory;
 
@@ -23,102 +23,40 @@ std::string caseName(const ::testing::TestParamInfo<ReadCase>& info)
            std::to_string(c.devMajor) + std::to_string(c.devMinor);
 }
 
-// What a full read must ask for, worked out from the product's counts and firmware gates.
+float versionNumber(int major, int minor)
+{
+    return (float)major + (float)minor / 10.0f + 0.005f;
+}
+
+// What a full read must ask for, worked out from the product's own counts and the firmware gates.
 std::map<int, int> expectedReads(const ReadCase& c)
 {
-    const auto* info = ProductCatalogue::mainProduct(c.product);
-    const float f = (float)c.major + (float)c.minor / 10.0f + 0.005f;
-    const float d = (float)c.devMajor + (float)c.devMinor / 10.0f + 0.005f;
-    const int ports = info->nbUsb + info->nbMidi;
+    const auto& m = *SimProductTable::find(c.product);
+    const float f = versionNumber(c.major, c.minor);
+    const float d = versionNumber(c.devMajor, c.devMinor);
     std::map<int, int> reads;
-    if (f >= 1.05f)
-        reads[PresetSetting] = 1;
-    if (c.product == 4 || c.product == 6)
-        reads[TrsType] = 1;
-    if (c.product == 6)
-        reads[Sync24] = 1;
-    if ((c.product == 4 || c.product == 6) && f > 3.75f)
-        reads[PowerDown] = 1;
-    reads[Router] = ports;
-    reads[FilterChannels] = 2 * ports;
-    reads[FilterStatus] = 2 * ports;
-    reads[SettingCategory::Mapper] = (c.product >= 5 || (c.product == 4 && f >= 4.45f)) ? 24 : 16;
-    if (f >= 2.75f)
-        reads[PresetNames] = info->nbPresets;
-    if (f >= 2.85f)
-        reads[UsbDevPorts] = 16;
-    if (f >= 3.05f)
-        reads[UsbPortReservation] = 2 * info->nbUsb;
-    if (d > 6.95f)
-        reads[UsbProductName] = 1;
+    for (const auto& block : fullReadBlocks(m, f, d, 0))
+        ++reads[block.category];
     return reads;
 }
 
 // Compares what the tool holds with what the product stores, for everything a read covers.
-void expectImageMatches(const ReadCase& c, const SnvSettings& tool, const SnvSettings& dev, int preset)
+void expectImageMatches(const ReadCase& c, const MidiController& mc, const SimulatedProduct& product,
+                        int preset)
 {
-    const auto reads = expectedReads(c);
-    const auto* info = ProductCatalogue::mainProduct(c.product);
-    const int ports = info->nbUsb + info->nbMidi;
-    const float f = (float)c.major + (float)c.minor / 10.0f + 0.005f;
-    for (int i = 0; i < ports; ++i)
-        EXPECT_EQ(tool.router[preset][i], dev.router[preset][i]) << "router " << i;
-    for (int i = 0; i < 2 * ports; ++i)
-    {
-        EXPECT_EQ(tool.filterChannels[preset][i], dev.filterChannels[preset][i]) << "channels " << i;
-        EXPECT_EQ(tool.filterStatus[preset][i], dev.filterStatus[preset][i]) << "status " << i;
-    }
-    for (int m = 0; m < reads.at(SettingCategory::Mapper); ++m)
-        for (int w = 0; w < 6; ++w)
-            EXPECT_EQ(tool.mapper[preset][m][w], dev.mapper[preset][m][w]) << "mapper " << m;
-    if (reads.count(PresetSetting))
-    {
-        EXPECT_EQ(tool.presetSetting, dev.presetSetting & 0x7FFFFFFFu);
-    }
-    if (reads.count(TrsType))
-    {
-        EXPECT_EQ(tool.trsType[preset], dev.trsType[preset]);
-    }
-    if (reads.count(Sync24))
-    {
-        EXPECT_EQ(tool.sync24[preset], dev.sync24[preset]);
-    }
-    if (reads.count(PowerDown))
-    {
-        EXPECT_EQ(tool.powerDown[preset], dev.powerDown[preset]);
-    }
-    if (reads.count(PresetNames))
-    {
-        for (int p = 0; p < info->nbPresets; ++p)
-            for (int w = 0; w < 4; ++w)
-                EXPECT_EQ(tool.presetNames[p][w], dev.presetNames[p][w]);
-    }
-    if (reads.count(UsbDevPorts))
-        for (int i = 0; i < 16; ++i)
-        {
-            EXPECT_EQ(tool.usbDevPorts[i].word0, dev.usbDevPorts[i].word0);
-            EXPECT_EQ(tool.usbDevPorts[i].word1, dev.usbDevPorts[i].word1);
-        }
-    if (reads.count(UsbPortReservation))
-        for (int i = 0; i < 2 * info->nbUsb; ++i)
-        {
-            EXPECT_EQ(tool.usbPortReservation[i].word, dev.usbPortReservation[i].word);
-            const uint16_t mask = f > 3.35f ? 0xFFFF : 0x7F;
-            EXPECT_EQ(tool.usbPortReservation[i].value, dev.usbPortReservation[i].value & mask);
-        }
-    if (reads.count(UsbProductName))
-    {
-        for (int w = 0; w < 6; ++w)
-            EXPECT_EQ(tool.usbProductName[w], dev.usbProductName[w]);
-    }
+    const auto& m = *SimProductTable::find(c.product);
+    const float f = versionNumber(c.major, c.minor);
+    const float d = versionNumber(c.devMajor, c.devMinor);
+    const auto mismatches =
+        compareBlocks(fullReadBlocks(m, f, d, preset), toolBlocks(mc.snvSettings), productBlocks(product));
+    EXPECT_TRUE(mismatches.empty()) << describeMismatches(mismatches);
 }
 
 // The tool's connected-device table against the product's host slots, for the fields the
 // product's firmware reports.
-void expectHostSlotsMatch(const ReadCase& c, const MidiController& mc,
-                          const std::vector<_connectedUsbDevInfos>& slots)
+void expectHostSlotsMatch(const ReadCase& c, const MidiController& mc, const std::vector<SimHostSlot>& slots)
 {
-    const float f = (float)c.major + (float)c.minor / 10.0f + 0.005f;
+    const float f = versionNumber(c.major, c.minor);
     for (size_t i = 0; i < slots.size(); ++i)
     {
         SCOPED_TRACE("usbIdx " + std::to_string(i));
@@ -138,7 +76,7 @@ void expectHostSlotsMatch(const ReadCase& c, const MidiController& mc,
         EXPECT_EQ(tool.cableIdx, dev.cableIdx);
         EXPECT_EQ(tool.epSizeIn, dev.epSizeIn);
         EXPECT_EQ(tool.epSizeOut, dev.epSizeOut);
-        EXPECT_STREQ(tool.name, dev.name);
+        EXPECT_STREQ(tool.name, dev.name.c_str());
         if (f >= 2.85f)
         {
             EXPECT_EQ(tool.vidPid, dev.vidPid);
@@ -174,11 +112,11 @@ TEST_P(FullRead, ImageEqualsTheProductsStorageAndOnlyTheGatedCategoriesAreRead)
     keys.hubPort = 2;
     config.devices = {keys, keys};
     auto& product = rig.addProduct(config);
-    auto storage = EndToEndRig::randomStorage((uint32_t)(c.product * 100 + c.major * 10 + c.minor));
-    const int preset =
-        c.major * 10 + c.minor >= 11 ? 2 % ProductCatalogue::mainProduct(c.product)->nbPresets : 0;
-    storage.presetSetting = 0x4300u | (uint32_t)preset;
-    product.setStorage(storage);
+    auto storage =
+        EndToEndRig::randomStorage(c.product, (uint32_t)(c.product * 100 + c.major * 10 + c.minor));
+    const int preset = c.major * 10 + c.minor >= 11 ? 2 % SimProductTable::find(c.product)->presets : 0;
+    storage.presetWord = 0x4300u | (uint32_t)preset;
+    ASSERT_TRUE(product.setStorage(storage));
     product.setCurrentPreset(preset);
 
     rig.start();
@@ -192,7 +130,7 @@ TEST_P(FullRead, ImageEqualsTheProductsStorageAndOnlyTheGatedCategoriesAreRead)
     EXPECT_EQ(readsByCategory(product), expectedReads(c));
     EXPECT_EQ(product.countCommands(System, SystemKind::StartReports), 1);
     EXPECT_EQ(rig.mc->currentPreset, preset);
-    expectImageMatches(c, rig.mc->snvSettings, product.getStorage(), preset);
+    expectImageMatches(c, *rig.mc, product, preset);
 
     // Reporting has started: every host slot is reported in the layout of the firmware.
     const auto slots = product.getHostSlots();

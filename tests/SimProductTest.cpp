@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "BuildConfig.h"
-#include "device/FactoryDefaults.h"
 #include "device/ProtocolTypes.h"
+#include "sim/SimFactoryDefaults.h"
 #include "sim/SimulatedProduct.h"
 
 using namespace SettingCategory;
@@ -140,20 +140,6 @@ protected:
     }
 };
 
-bool sameStorage(const SnvSettings& a, const SnvSettings& b)
-{
-    auto eq = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
-    bool same = a.presetSetting == b.presetSetting && eq(a.userCurves, b.userCurves) &&
-                eq(a.powerDown, b.powerDown) && eq(a.trsType, b.trsType) && eq(a.sync24, b.sync24) &&
-                eq(a.router, b.router) && eq(a.filterChannels, b.filterChannels) &&
-                eq(a.filterStatus, b.filterStatus) && eq(a.mapper, b.mapper) &&
-                eq(a.presetNames, b.presetNames) && eq(a.usbDevPorts, b.usbDevPorts) &&
-                eq(a.usbProductName, b.usbProductName);
-    for (int i = 0; i < SnvCapacity::kUsbReservations; ++i)
-        same = same && a.usbPortReservation[i].word == b.usbPortReservation[i].word &&
-               a.usbPortReservation[i].value == b.usbPortReservation[i].value;
-    return same;
-}
 } // namespace
 
 TEST_F(SimProductTest, BothControllersIdentifyThemselvesBehindOnePortPair)
@@ -256,35 +242,35 @@ TEST_F(SimProductTest, ReservationsUseTheOneByteFormUpToFirmware335)
     EXPECT_EQ(single(command(0x22, Write, UsbPortReservation, {2, 1, 0x08, 0x67, 0x0A, 0x0D, 0x09, 0x01})),
               answer(0x22, {0x43, 0x09, 0x02, 0x01, 0x4F, 0xF7}));
     const auto s = sim->getStorage();
-    EXPECT_EQ(s.usbPortReservation[1].word, 0x12345678u);
-    EXPECT_EQ(s.usbPortReservation[1].value, 1);
+    EXPECT_EQ(s.reservations[1].vidPid, 0x12345678u);
+    EXPECT_EQ(s.reservations[1].value, 1);
 }
 
 TEST_F(SimProductTest, AWriteChangesOnlyItsEntryOfTheCurrentPreset)
 {
     start(product(5, {4, 5}));
-    const SnvSettings before = sim->getStorage();
+    const SimStorage before = sim->getStorage();
 
     // Router word 0x12345678 to port 3 of preset 0.
     EXPECT_EQ(single(command(0x28, Write, Router, {1, 3, 0x08, 0x67, 0x0A, 0x0D, 0x09})),
               answer(0x28, {0x43, 0x00, 0x01, 0x03, 0x47, 0xF7}));
-    SnvSettings expected = before;
-    expected.router[0][3] = 0x12345678;
-    EXPECT_TRUE(sameStorage(sim->getStorage(), expected));
+    SimStorage expected = before;
+    expected.presets[0].router[3] = 0x12345678;
+    EXPECT_TRUE(sim->getStorage() == expected);
 
     // Switch to preset 2 (PresetSetting 0x4302), then write channel filter 0x8001 to entry 79.
     EXPECT_EQ(single(command(0x28, Write, PresetSetting, {1, 0, 0x02, 0x30, 0x08, 0x00, 0x00})),
               answer(0x28, {0x43, 0x04, 0x01, 0x00, 0x48, 0xF7}));
     EXPECT_EQ(sim->getCurrentPreset(), 2);
     single(command(0x28, Write, FilterChannels, {1, 79, 0x01, 0x00, 0x40}));
-    expected.presetSetting = 0x4302;
-    expected.filterChannels[2][79] = 0x8001;
-    EXPECT_TRUE(sameStorage(sim->getStorage(), expected));
+    expected.presetWord = 0x4302;
+    expected.presets[2].channelFilters[79] = 0x8001;
+    EXPECT_TRUE(sim->getStorage() == expected);
 
     // Reads now answer preset 2's blocks; preset 0 still holds its router word.
     EXPECT_EQ(single(command(0x28, Read, FilterChannels, {1, 79})),
               answer(0x28, {0x42, 0x01, 0x01, 0x4F, 0x01, 0x00, 0x40, 0x54, 0xF7}));
-    EXPECT_EQ(sim->getStorage().router[0][3], 0x12345678u);
+    EXPECT_EQ(sim->getStorage().presets[0].router[3], 0x12345678u);
     EXPECT_EQ(single(command(0x28, Read, PresetSetting, {1, 0}))[10], 0x02);
 
     // A preset the product does not have leaves the current one.
@@ -292,19 +278,66 @@ TEST_F(SimProductTest, AWriteChangesOnlyItsEntryOfTheCurrentPreset)
     EXPECT_EQ(sim->getCurrentPreset(), 2);
 }
 
-TEST_F(SimProductTest, FactoryResetRestoresTheToolsDefaults)
+TEST_F(SimProductTest, FactoryResetRestoresTheDefaultImage)
 {
     start(product(4, {3, 2}));
     auto s = sim->getStorage();
-    s.router[3][2] = 7;
+    s.presets[3].router[2] = 7;
     s.usbProductName[0] = 0x41000000;
-    sim->setStorage(s);
+    s.presetWord = 0x4303;
+    ASSERT_TRUE(sim->setStorage(s));
+    EXPECT_EQ(sim->getCurrentPreset(), 3);
 
     EXPECT_EQ(single(command(0x26, System, 2)), answer(0x26, {0x40, 0x02, 0x00, 0x42, 0xF7}));
-    SnvSettings expected;
-    FactoryDefaults::applyAll(expected, 4, 3.205f);
-    EXPECT_TRUE(sameStorage(sim->getStorage(), expected));
+    EXPECT_TRUE(sim->getStorage() == SimFactoryDefaults::image(*SimProductTable::find(4), 3.205f));
+    EXPECT_TRUE(sim->getStorage() == sim->getFactoryDefaults());
     EXPECT_EQ(sim->getCurrentPreset(), 0);
+
+    // Storage of another model's shape is refused.
+    EXPECT_FALSE(sim->setStorage(SimStorage::shapedFor(*SimProductTable::find(6))));
+    EXPECT_TRUE(sim->getStorage() == sim->getFactoryDefaults());
+}
+
+TEST(SimFactoryDefaultsTest, DefaultImageExamples)
+{
+    using namespace SimFactoryDefaults;
+    const auto& tavo = *SimProductTable::find(2);
+    // Below firmware 4.25: jack <-> virtual cable 1 and host slot 1, spare cable 2 to host slot 1,
+    // host slot 1 to cable 2 and the jack, the other slots to the jack.
+    EXPECT_EQ(routing(tavo, 4.205f), (std::vector<uint32_t>{0x600, 0x400, 0x400, 0x400, 0x400, 0x400, 0x400,
+                                                            0x400, 0x400, 0x001, 0x101}));
+    // From 4.25: every host slot to the jack, the jack to virtual cable 1 and every host slot.
+    EXPECT_EQ(routing(tavo, 4.305f), (std::vector<uint32_t>{0x400, 0x400, 0x400, 0x400, 0x400, 0x400, 0x400,
+                                                            0x400, 0x400, 0x000, 0x1FF}));
+
+    EXPECT_EQ(mapperWords(4.005f),
+              (std::array<uint32_t, 6>{0x7F007F00, 0x7F007F00, 0x00F00F0F, 0x5A000187, 0, 0}));
+    EXPECT_EQ(mapperWords(3.305f)[2], 0x00000F00u);
+
+    EXPECT_EQ(referenceCurveWords(0)[0], 0x00020406u);
+    EXPECT_EQ(referenceCurveWords(0)[31], 0x7F7F7F7Fu);
+    EXPECT_EQ(referenceCurvePoint(3, 127), 127);
+
+    const auto s = image(*SimProductTable::find(6), 4.505f);
+    EXPECT_EQ(s.presetWord, 0x4300u);
+    ASSERT_EQ(s.presets.size(), 12u);
+    EXPECT_EQ(s.presets[0].name, (std::array<uint32_t, 4>{0x50726573, 0x65742031, 0, 0})); // "Preset 1"
+    EXPECT_EQ(s.presets[9].name[2], 0x30000000u) << "the '0' of \"Preset 10\" tops word 2";
+    for (const auto& p : s.presets)
+    {
+        EXPECT_EQ(p.router.size(), 44u);
+        EXPECT_EQ(p.statusFilters, std::vector<uint32_t>(88, 0u));
+        EXPECT_EQ(p.mappers.size(), 24u);
+        EXPECT_EQ(p.trsTypes, 0xFFFFFFFFu);
+        EXPECT_EQ(p.sync24, 0u);
+        EXPECT_EQ(p.powerDown, 0u);
+    }
+    ASSERT_EQ(s.reservations.size(), 48u);
+    for (const auto& r : s.reservations)
+        EXPECT_TRUE(r == (SimReservation{0xFFFFFFFF, 127}));
+    for (const auto& r : s.usbPortRecords)
+        EXPECT_TRUE(r == (SimUsbPortRecord{0xFFFFFFFF, 0xFFFFFFFF}));
+    EXPECT_EQ(s.usbProductName, (std::array<uint32_t, 6>{}));
 }
 
 TEST_F(SimProductTest, UsbProductNameLivesOnTheDeviceSideController)
@@ -416,7 +449,7 @@ TEST_F(SimProductTest, HubsSimilarDevicesAndUnplugging)
     EXPECT_EQ(slots[6].hubId, 2);
     EXPECT_EQ(slots[6].hubPort, 3);
     EXPECT_EQ(slots[6].hubNbPorts, 7);
-    EXPECT_STREQ(slots[6].name, "A name longer th");
+    EXPECT_EQ(slots[6].name, "A name longer th");
     EXPECT_EQ(slots[6].vidPid, 0x0AAA5678u);
     EXPECT_EQ(slots[16].devId, slots[6].devId) << "its input cable on Out slot 1";
     ASSERT_TRUE(sim->waitUntilIdle());
@@ -503,8 +536,8 @@ TEST_F(SimProductTest, UnsolicitedSettingsResetAndErrorStatus)
     EXPECT_FALSE(sim->sendErrorStatusReport(5));
     exchange(command(0x22, System, 6));
     auto s = sim->getStorage();
-    s.router[0][0] = 0;
-    sim->setStorage(s);
+    s.presets[0].router[0] = 0;
+    ASSERT_TRUE(sim->setStorage(s));
 
     EXPECT_TRUE(sim->resetSettingsOnProduct());
     EXPECT_TRUE(sim->sendErrorStatusReport(5));
@@ -513,7 +546,7 @@ TEST_F(SimProductTest, UnsolicitedSettingsResetAndErrorStatus)
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[0], answer(0x22, {0x41, 0x09, 0x4A, 0xF7}));
     EXPECT_EQ(frames[1], answer(0x22, {0x41, 0x0A, 0x05, 0x50, 0xF7}));
-    EXPECT_EQ(sim->getStorage().router[0][0], 0x600u);
+    EXPECT_EQ(sim->getStorage().presets[0].router[0], 0x600u);
 }
 
 TEST_F(SimProductTest, ActiveSensingIsAcceptedSilently)

@@ -93,39 +93,43 @@ public:
     juce::String status() { return main->getStatusLabel().getText(); }
     juce::String info() { return main->getInfoLabel().getText(); }
 
-    // Fills every settings block of the product with varied values so a read is checkable.
-    static SnvSettings randomStorage(uint32_t seed)
+    // Fills every settings block of a product of this model with varied values so a read is
+    // checkable.
+    static SimStorage randomStorage(const SimProductTable::Model& model, uint32_t seed)
     {
         std::mt19937 rng(seed);
-        SnvSettings s;
+        SimStorage s = SimStorage::shapedFor(model);
         auto fill = [&](auto& array)
         {
             for (auto& v : array)
                 v = (std::remove_reference_t<decltype(v)>)rng();
         };
-        fill(s.powerDown);
-        fill(s.trsType);
-        fill(s.sync24);
-        for (auto& p : s.router)
-            fill(p);
-        for (auto& p : s.filterChannels)
-            fill(p);
-        for (auto& p : s.filterStatus)
-            fill(p);
-        for (auto& p : s.mapper)
-            for (auto& m : p)
+        for (auto& p : s.presets)
+        {
+            fill(p.router);
+            fill(p.channelFilters);
+            fill(p.statusFilters);
+            for (auto& m : p.mappers)
                 fill(m);
-        for (auto& c : s.userCurves)
+            p.trsTypes = (uint32_t)rng();
+            p.sync24 = (uint32_t)rng();
+            p.powerDown = (uint32_t)rng();
+            fill(p.name);
+        }
+        for (auto& c : s.curves)
             fill(c);
-        for (auto& e : s.usbDevPorts)
+        for (auto& e : s.usbPortRecords)
             e = {(uint32_t)rng(), (uint32_t)rng()};
-        for (auto& e : s.usbPortReservation)
+        for (auto& e : s.reservations)
             e = {(uint32_t)rng(), (uint16_t)rng()};
         fill(s.usbProductName);
-        for (auto& n : s.presetNames)
-            fill(n);
-        s.presetSetting = 0x4300;
+        s.presetWord = 0x4300;
         return s;
+    }
+
+    static SimStorage randomStorage(int productId, uint32_t seed)
+    {
+        return randomStorage(*SimProductTable::find(productId), seed);
     }
 
     std::shared_ptr<VirtualMidiPortBackend> backend = std::make_shared<VirtualMidiPortBackend>();
