@@ -101,9 +101,10 @@ juce::Array<juce::MidiDeviceInfo> JuceMidiPortBackend::getOutputDevices()
 
 bool JuceMidiPortBackend::isMidiSystemAvailable()
 {
-    if (!sequencerChecked || sequencerMissing)
-        return checkSequencer();
-    return true;
+    // Listing looks again while the sequencer is missing; this only reports what it found.
+    if (!sequencerChecked)
+        checkSequencer();
+    return !sequencerMissing;
 }
 
 std::unique_ptr<MidiInputPort> JuceMidiPortBackend::openInput(const juce::String& identifier,
