@@ -14,7 +14,7 @@ endif
 # Run GUI programs under a virtual display when there is no screen.
 XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps configure build test test-asan test-tsan run demo bench format clean
+.PHONY: all deps configure build test test-asan test-tsan run demo bench format format-check clean
 
 all: build
 
@@ -57,8 +57,14 @@ bench: build
 images: configure  # redraws resources/images; commit the result
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target qz-image-gen && ./$(BUILD_DIR)/qz-image-gen resources/images
 
+# The project's own sources (JUCE and the generated files are not ours to format).
+FORMAT_SOURCES = find app device ports processors options firmware sim tests bench fuzz scripts -name '*.cpp' -o -name '*.h'
+
 format:
-	find app device ports processors options firmware sim tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(FORMAT_SOURCES) | xargs clang-format -i
+
+format-check:
+	$(FORMAT_SOURCES) | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR)

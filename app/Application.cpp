@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 void lumaHostAppApplication::initialise(const juce::String& /*commandLine*/)
 {

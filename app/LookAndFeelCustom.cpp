@@ -1,6 +1,6 @@
 #include "app/LookAndFeelCustom.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 namespace
 {

@@ -3,16 +3,16 @@
 #include "BinaryData.h"
 #include "app/Application.h"
 #include "app/LookAndFeelCustom.h"
-#include "device/MidiController.h"
+#include "app/PageTable.h"
+#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
-#include "firmware/Upgrader.h"
+#include "firmware/ui/Upgrader.h"
 #include "firmware/core/OnlineThreads.h"
-#include "options/Presets.h"
-#include "ports/FullMapWindow.h"
-#include "ports/RouterMidi.h"
-#include "processors/Filter.h"
-#include "processors/Lfo.h"
-#include "processors/Mapper.h"
+#include "options/ui/Presets.h"
+#include "ports/ui/FullMapWindow.h"
+#include "ports/ui/RouterMidi.h"
+#include "processors/ui/Filter.h"
+#include "processors/ui/Mapper.h"
 
 namespace
 {
@@ -39,13 +39,11 @@ MainComponent::MainComponent()
 
     tabs.setComponentID("mainTabs");
     tabs.setTabBarDepth(30);
-    tabs.addTab(TRANS("MIDI Filter"), kTabColour, new Filter(this), true);
-    tabs.addTab(TRANS("MIDI Mapper"), kTabColour, new Mapper(this), true);
-    tabs.addTab(TRANS("MIDI Router"), kTabColour, new RouterMidi(this), true);
-    tabs.addTab(TRANS("MIDI LFO"), kTabColour, new Lfo(this), true);
-    tabs.addTab(TRANS("Audio Router"), kTabColour, nullptr, false);
-    tabs.addTab(TRANS("Firmware"), kTabColour, new Upgrader(this), true);
-    tabs.addTab(TRANS("Settings"), kTabColour, new Settings(this), true);
+    for (const auto& row : PageTable::rows())
+    {
+        auto* page = row.create != nullptr ? row.create(*this) : nullptr;
+        tabs.addTab(TRANS(row.tabName), kTabColour, page, page != nullptr);
+    }
     tabs.setCurrentTabIndex(2);
     addAndMakeVisible(tabs);
 
@@ -56,9 +54,11 @@ MainComponent::MainComponent()
     logo = juce::ImageCache::getFromMemory(BinaryData::orvLogo_png, BinaryData::orvLogo_pngSize);
 
     auto* mc = MidiController::getInstance();
-    // The audio router and the LFO are not offered.
-    tabs.removeTab(4);
-    tabs.removeTab(3);
+    // Pages that are not offered (the LFO, the audio router) go again.
+    const auto rows = PageTable::rows();
+    for (int i = (int)rows.size() - 1; i >= 0; --i)
+        if (!rows[(size_t)i].offered)
+            tabs.removeTab(i);
 
     lookAndFeel->setMainComponent(this);
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
@@ -191,36 +191,43 @@ void MainComponent::buttonClicked(juce::Button* button)
 
 // ---- Pages ------------------------------------------------------------------------------------
 
+juce::Component* MainComponent::findPage(const juce::String& key) const
+{
+    for (int i = 0; i < tabs.getNumTabs(); ++i)
+        if (auto* c = tabs.getTabContentComponent(i); c != nullptr && c->getName() == key)
+            return c;
+    return nullptr;
+}
+
+PageProtocol* MainComponent::getPage(const juce::String& key) const
+{
+    return dynamic_cast<PageProtocol*>(findPage(key));
+}
+
 Filter* MainComponent::getFilterClassPointer() const
 {
-    return dynamic_cast<Filter*>(tabs.getTabContentComponent(0));
+    return dynamic_cast<Filter*>(findPage("Filter"));
 }
 
 // The page classes Mapper and Lfo share their names with settings categories, hence "class".
 Mapper* MainComponent::getMapperClassPointer() const
 {
-    return dynamic_cast<Mapper*>(tabs.getTabContentComponent(1));
+    return dynamic_cast<Mapper*>(findPage("Mapper"));
 }
 
 RouterMidi* MainComponent::getRouterMidiClassPointer() const
 {
-    return dynamic_cast<RouterMidi*>(tabs.getTabContentComponent(2));
+    return dynamic_cast<RouterMidi*>(findPage("RouterMidi"));
 }
 
 Upgrader* MainComponent::getUpgraderClassPointer() const
 {
-    for (int i = 3; i < tabs.getNumTabs(); ++i)
-        if (auto* c = tabs.getTabContentComponent(i); c != nullptr && c->getName() == "Upgrader")
-            return dynamic_cast<Upgrader*>(c);
-    return nullptr;
+    return dynamic_cast<Upgrader*>(findPage("Upgrader"));
 }
 
 Settings* MainComponent::getSettingsClassPointer() const
 {
-    for (int i = 3; i < tabs.getNumTabs(); ++i)
-        if (auto* c = tabs.getTabContentComponent(i); c != nullptr && c->getName() == "Settings")
-            return dynamic_cast<Settings*>(c);
-    return nullptr;
+    return dynamic_cast<Settings*>(findPage("Settings"));
 }
 
 void MainComponent::setCurrentSelectedTabIdx(int index, bool notify)

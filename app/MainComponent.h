@@ -1,7 +1,8 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "device/ControllerHost.h"
+#include "device/core/ControllerHost.h"
+#include "device/ui/PageProtocol.h"
 #include "firmware/core/OnlineModels.h"
 
 class Filter;
@@ -13,6 +14,7 @@ class Presets;
 class FullMapWindow;
 class LookAndFeelCustom;
 class FileDownloadThread;
+struct PageRow;
 class AppVersionCheckThread;
 class MessageMailbox;
 
@@ -22,7 +24,8 @@ class MainComponent : public juce::Component,
                       public juce::Timer,
                       public juce::MessageListener,
                       public juce::Button::Listener,
-                      public MidiControllerHost
+                      public MidiControllerHost,
+                      public PageHost
 {
 public:
     MainComponent();
@@ -34,7 +37,9 @@ public:
     void buttonClicked(juce::Button*) override;
     void timerCallback() override;
 
-    // ---- Pages --------------------------------------------------------------------------------
+    // ---- Pages (built from the page table) ------------------------------------------------------
+    juce::Component* findPage(const juce::String& key) const override;
+    PageProtocol* getPage(const juce::String& key) const;
     Filter* getFilterClassPointer() const;
     Mapper* getMapperClassPointer() const;
     RouterMidi* getRouterMidiClassPointer() const;
@@ -45,24 +50,26 @@ public:
     juce::TabbedComponent& getTabs() { return tabs; }
 
     // ---- Properties file ----------------------------------------------------------------------
-    juce::String getPropertyValueForSerialNumber(const juce::String& serial, const juce::String& name);
+    juce::String getPropertyValueForSerialNumber(const juce::String& serial,
+                                                 const juce::String& name) override;
     bool setPropertyForSerialNumber(const juce::String& serial, const juce::String& name,
-                                    const juce::String& value);
-    bool removePropertyForSerialNumber(const juce::String& serial, const juce::String& name);
+                                    const juce::String& value) override;
+    bool removePropertyForSerialNumber(const juce::String& serial, const juce::String& name) override;
     juce::PropertiesFile* getProperties() const { return properties.get(); }
     static juce::PropertiesFile::Options getPropertiesOptions();
     // Replaces the properties file by the one at this location (tests use a scratch file).
     void usePropertiesFile(const juce::File& file);
 
     // ---- MidiControllerHost -------------------------------------------------------------------
-    PageProtocol* getPage(PageId) override;
+    void exchangeStarted(uint8_t type, uint8_t category, uint8_t index) override;
+    void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override;
+    void exchangeFinished(uint8_t type, uint8_t kind, int result) override;
+    void frameRefused(uint8_t type, uint8_t kind, int code) override;
+    void deviceIdentified(bool identified) override;
+    void resetPagesToDefaults(bool writeToDevice, bool allPresets) override;
     void updateStatus(const juce::String& text) override;
     void updateUSBStatus(const juce::String& text) override;
     void enableDisableAllUi(bool enabled) override;
-    void createUiFromSelectedProduct() override;
-    void initDefault(bool flag) override;
-    void updatePresetUi(int index) override;
-    void finishSettingsReadWrite(int code) override;
     void finishFwUpgrade(int code) override;
     void startFwUpgrade() override;
     void restartScanningDevices() override;
@@ -75,7 +82,13 @@ public:
     void refreshFullSettings() override;
     void appendDescriptorDumpText(const juce::String&) override;
     void enableDescriptorDumpCopy(bool) override;
-    void settingBlockApplied(int type, int category, int index) override;
+
+    // ---- Frame operations on the preset bar and the pages ---------------------------------------
+    void createUiFromSelectedProduct();
+    void initDefault(bool flag);
+    void updatePresetUi(int index);
+    // End of a settings exchange: an error code is shown on the status line.
+    void finishSettingsReadWrite(int code);
 
     // ---- Frame operations ---------------------------------------------------------------------
     void updatePresetOfConnectedDevice(int index);
@@ -127,6 +140,8 @@ public:
 private:
     void disconnect();
     void finishDisconnect();
+    // Sets the mode of every page whose row picks it.
+    void setPagesMode(const std::function<int(const PageRow&)>& modeOf);
     void sendKeepAliveIfNeeded();
     void setUpLabels();
     void setUpButtons();

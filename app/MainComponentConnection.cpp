@@ -1,14 +1,10 @@
 // Detection, connection and disconnection of the product, driven by the one-second timer.
 #include "app/MainComponent.h"
 
-#include "device/MidiController.h"
+#include "app/PageTable.h"
+#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
-#include "device/ui/SettingsDumpDevDesc.h"
-#include "firmware/Upgrader.h"
-#include "options/Presets.h"
-#include "ports/RouterMidi.h"
-#include "processors/Filter.h"
-#include "processors/Mapper.h"
+#include "options/ui/Presets.h"
 
 namespace
 {
@@ -44,7 +40,7 @@ void MainComponent::timerCallback()
     auto* mc = MidiController::getInstance();
     // An exchange in progress is never interrupted, and a disconnection already on its way is
     // not started twice.
-    if (mc->waitingAnswer == 1 || disconnectPending)
+    if (mc->isWaitingForAnswer() || disconnectPending)
     {
         startTimer(connectionTimerMs);
         return;
@@ -83,7 +79,7 @@ void MainComponent::timerCallback()
         else if (result == kBootloader)
         {
             connectionState = kBootloader;
-            mc->bootloaderRestartPending = false;
+            mc->setBootloaderRestartPending(false);
             updateStatus(TRANS("ORV VoRERO Bootloader found"));
             mc->OpenMidiIn(midiInIndex, mc->midiInIdentifier);
             mc->OpenMidiOut(midiOutIndex, mc->midiOutIdentifier);
@@ -91,7 +87,7 @@ void MainComponent::timerCallback()
         else if (result >= 1 && result <= 12)
         {
             connectionState = result;
-            mc->bootloaderRestartPending = false;
+            mc->setBootloaderRestartPending(false);
             mc->changeSelectedProduct(result);
             if (mc->OpenMidiIn(midiInIndex, mc->midiInIdentifier) == 1 &&
                 mc->OpenMidiOut(midiOutIndex, mc->midiOutIdentifier) == 1)
@@ -109,11 +105,11 @@ void MainComponent::sendKeepAliveIfNeeded()
 {
     // A product set to power down after a while of silence must not do so while it is connected.
     auto* mc = MidiController::getInstance();
-    const int product = mc->selectedProduct;
-    if (mc->firmwareVersion < 3.75f || product == kNone || product == kBootloader ||
+    const int product = mc->getSelectedProduct();
+    if (!FirmwareGates::hasPowerDown(mc->firmwareVersion) || product == kNone || product == kBootloader ||
         !mc->doesConnectedProductHasPowerDown())
         return;
-    const uint32_t powerDown = mc->snvSettings.powerDown[mc->currentPreset % SnvCapacity::kPresets];
+    const uint32_t powerDown = mc->currentPowerDownWord();
     if ((powerDown & 0x3FCu) == 0 || mc->getNextSettingIndexToReadWrite() != kQueueEmpty)
         return;
     mc->sendMessageNow(juce::MidiMessage(0xFE));
@@ -126,9 +122,9 @@ void MainComponent::disconnect()
     disconnectPending = true;
     auto* mc = MidiController::getInstance();
     int delay = disconnectDelayMs;
-    if (mc->stopReportsOnDisconnect)
+    if (mc->isStopReportsOnDisconnect())
     {
-        mc->stopReportsOnDisconnect = false;
+        mc->setStopReportsOnDisconnect(false);
         if (mc->sendStopReportingSysexs() == 0)
             delay = disconnectAfterStopReportsDelayMs;
     }
@@ -158,31 +154,14 @@ void MainComponent::finishDisconnect()
     mc->CloseMidiOut();
     mc->resetMidiBuffers();
 
-    if (auto* filter = getFilterClassPointer())
-    {
-        filter->initDefault(false, true);
-        filter->enableDisableAllUi(1);
-    }
-    if (auto* router = getRouterMidiClassPointer())
-    {
-        router->initDefault(false, true);
-        router->enableDisableAllUi(1);
-    }
-    if (auto* settings = getSettingsClassPointer())
-    {
-        settings->initDefault(false, true);
-        settings->enableDisableAllUi(2);
-        if (auto* dump = settings->getDumpDevDescPage())
-            dump->clearAllTextFromSysexToDevDescriptorsDump();
-    }
-    if (auto* upgrader = getUpgraderClassPointer())
-        upgrader->enableDisableAllUi(1);
-    if (auto* mapper = getMapperClassPointer())
-    {
-        mapper->initDefault(false, true, false);
-        mapper->hideVelocityCurvesPanel();
-        mapper->enableDisableAllUi(1);
-    }
+    for (const auto& row : PageTable::rows())
+        if (auto* page = getPage(row.key))
+        {
+            if (row.resetRank >= 0)
+                page->initDefault(false, true);
+            page->deviceDisconnected();
+            page->enableDisableAllUi(row.modeWithoutProduct);
+        }
 
     if (presets != nullptr)
     {

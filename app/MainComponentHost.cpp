@@ -1,32 +1,116 @@
 // What the device link and the pages ask of the main component.
 #include "app/MainComponent.h"
 
-#include "device/MidiController.h"
+#include "app/PageTable.h"
+
+#include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
 #include "device/ui/SettingsDumpDevDesc.h"
-#include "firmware/Upgrader.h"
-#include "options/Presets.h"
-#include "ports/FullMapWindow.h"
-#include "ports/RouterMidi.h"
-#include "processors/Filter.h"
-#include "processors/Mapper.h"
+#include "firmware/ui/Upgrader.h"
+#include "options/ui/Presets.h"
+#include "ports/ui/FullMapWindow.h"
+#include <algorithm>
 
-PageProtocol* MainComponent::getPage(PageId id)
+// ---- Exchange events: the page table decides which pages react -----------------------------------
+
+void MainComponent::setPagesMode(const std::function<int(const PageRow&)>& modeOf)
 {
-    switch (id)
+    for (const auto& row : PageTable::rows())
+        if (const int mode = modeOf(row); mode >= 0)
+            if (auto* page = getPage(row.key))
+                page->enableDisableAllUi(mode);
+}
+
+void MainComponent::exchangeStarted(uint8_t type, uint8_t category, uint8_t index)
+{
+    const bool isRead = type == Read;
+    if (isRead && PageTable::isQuietRead(category))
+        return;
+    for (const auto& row : PageTable::rows())
     {
-    case PageId::Filter:
-        return getFilterClassPointer();
-    case PageId::Mapper:
-        return getMapperClassPointer();
-    case PageId::Router:
-        return getRouterMidiClassPointer();
-    case PageId::Upgrader:
-        return getUpgraderClassPointer();
-    case PageId::Settings:
-        return getSettingsClassPointer();
+        auto* page = getPage(row.key);
+        if (page == nullptr)
+            continue;
+        if (row.lockedWhileSent.contains(category))
+        {
+            if (isRead && row.rebuiltByReads.contains(category))
+                page->createUiFromSelectedProduct();
+            page->enableDisableAllUi(2);
+        }
+        else if (!isRead && row.enabledWhileWriting.contains(category))
+        {
+            page->enableDisableAllUi(0);
+        }
+        page->settingExchangeStarted(type, category, index);
     }
-    return nullptr;
+    enableDisableAllUi(false);
+}
+
+void MainComponent::settingBlockApplied(uint8_t type, uint8_t category, uint8_t index)
+{
+    const bool isRead = type == Read;
+    for (const auto& row : PageTable::rows())
+    {
+        auto* page = getPage(row.key);
+        if (page == nullptr)
+            continue;
+        if (isRead && row.rebuiltByReads.contains(category))
+            page->createUiFromSelectedProduct();
+        if ((isRead ? row.enabledByReadAnswers : row.enabledByWriteAnswers).contains(category))
+            page->enableDisableAllUi(0);
+        page->settingBlockApplied(type, category, index);
+    }
+    if (isRead && category == SettingCategory::PresetSetting)
+        updatePresetUi(MidiController::getInstance()->getCurrentPreset());
+    if (isRead && category == SettingCategory::PresetNames && presets != nullptr)
+        presets->UpdateComboBoxPresetTextForIndex(index, presets->getPresetNameStrFromSnvSetting(index));
+    enableDisableAllUi(true);
+}
+
+void MainComponent::exchangeFinished(uint8_t type, uint8_t kind, int result)
+{
+    if (result == Result::Ok || result == Result::NothingToSend)
+        return;
+    // The exchange is over: the pages it locked are usable again.
+    if (type == Read || type == Write)
+        setPagesMode([kind](const PageRow& row) { return row.lockedWhileSent.contains(kind) ? 0 : -1; });
+    finishSettingsReadWrite(result);
+}
+
+void MainComponent::frameRefused(uint8_t /*type*/, uint8_t /*kind*/, int code)
+{
+    finishSettingsReadWrite(code);
+}
+
+void MainComponent::deviceIdentified(bool identified)
+{
+    setPagesMode(
+        [identified](const PageRow& row)
+        {
+            if (row.usableWithBootloader)
+                return 0;
+            return identified ? -1 : row.modeWithoutProduct;
+        });
+    if (!identified)
+        enableDisableAllUi(false);
+}
+
+void MainComponent::resetPagesToDefaults(bool writeToDevice, bool allPresets)
+{
+    createUiFromSelectedProduct();
+    initDefault(writeToDevice);
+    std::vector<const PageRow*> order;
+    for (const auto& row : PageTable::rows())
+        if (row.resetRank >= 0)
+            order.push_back(&row);
+    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->resetRank < b->resetRank; });
+    for (const auto* row : order)
+        if (auto* page = getPage(row->key))
+        {
+            page->createUiFromSelectedProduct();
+            page->initDefault(writeToDevice, allPresets);
+        }
+    refreshFullSettings();
 }
 
 void MainComponent::updateStatus(const juce::String& text)
@@ -77,7 +161,7 @@ void MainComponent::finishSettingsReadWrite(int code)
         return;
     updateStatus(juce::String::formatted(TRANS("Error while reading/writing settings errorCode: %Xh"), code));
     auto* mc = MidiController::getInstance();
-    if (mc->connected != 0 && mc->serialNumber.isNotEmpty())
+    if (mc->isConnected() && mc->serialNumber.isNotEmpty())
         buttonReset.setEnabled(true);
 }
 
@@ -91,7 +175,7 @@ void MainComponent::startFwUpgrade()
         updateStatus(TRANS("Error: ") + TRANS(text));
     };
 
-    if (mc->selectedProduct == 255)
+    if (mc->getSelectedProduct() == ProductCatalogue::kNone)
         return refuse("Please select a product");
     if (midiInIndex < 0 || settings == nullptr || settings->getMidiInStringAtIdx(midiInIndex).isEmpty())
         return refuse("Please select MIDI input");
@@ -105,7 +189,7 @@ void MainComponent::startFwUpgrade()
     if (mc->OpenMidiOut(midiOutIndex, mc->midiOutIdentifier) != 1)
         return;
 
-    if (mc->connected != 0)
+    if (mc->isConnected())
     {
         // The normal firmware runs: restart into the bootloader; its identification continues.
         mc->cancelSysexExchange();
@@ -114,14 +198,9 @@ void MainComponent::startFwUpgrade()
     }
     else
     {
-        for (auto* page : {getPage(PageId::Filter), getPage(PageId::Router), getPage(PageId::Mapper)})
-            if (page != nullptr)
-                page->enableDisableAllUi(1);
-        settings->enableDisableAllUi(2);
-        if (auto* upgrader = getUpgraderClassPointer())
-            upgrader->enableDisableAllUi(1);
+        setPagesMode([](const PageRow& row) { return row.modeWithoutProduct; });
         enableDisableAllUi(false);
-        mc->fwUpgradeState = 0;
+        mc->setFwUpgradeState(0);
         mc->startContinueFwUpgrade();
     }
     settings->setAutoDetectDeviceMode();
@@ -130,13 +209,13 @@ void MainComponent::startFwUpgrade()
 void MainComponent::finishFwUpgrade(int code)
 {
     auto* mc = MidiController::getInstance();
-    mc->fwUpgradeState = 0;
+    mc->setFwUpgradeState(0);
     if (code == Result::Ok)
     {
         updateStatus(TRANS("Firmware upgrade finished with SUCCESS, please disconnect the device"));
         mc->fwSize = 0;
     }
-    else if (mc->connected != 0)
+    else if (mc->isConnected())
     {
         updateStatus(juce::String::formatted(
             TRANS("Communication error: errorCode: %Xh, please disconnect the device"), code));
@@ -168,12 +247,4 @@ void MainComponent::enableDescriptorDumpCopy(bool enabled)
     if (auto* settings = getSettingsClassPointer())
         if (auto* dump = settings->getDumpDevDescPage())
             dump->enableDisableCopyClipboard(enabled);
-}
-
-void MainComponent::settingBlockApplied(int type, int category, int index)
-{
-    if (auto* settings = getSettingsClassPointer())
-        settings->settingBlockApplied(type, category, index);
-    if (type == Read && category == SettingCategory::PresetNames && presets != nullptr)
-        presets->UpdateComboBoxPresetTextForIndex(index, presets->getPresetNameStrFromSnvSetting(index));
 }

@@ -1,8 +1,8 @@
 #include "app/MainComponent.h"
 
 #include "app/Application.h"
-#include "device/MidiController.h"
-#include "firmware/Upgrader.h"
+#include "device/core/MidiController.h"
+#include "firmware/ui/Upgrader.h"
 #include "firmware/core/OnlineThreads.h"
 
 #include <iostream>
@@ -64,7 +64,7 @@ void MainComponent::checkNewAppVersion(const juce::String& url, int mode)
 void MainComponent::fileDownloadThreadCallBackFwFilesJson(const FwFileModel& model)
 {
     auto* mc = MidiController::getInstance();
-    const double v = mc->firmwareVersion;
+    const double v = mc->firmwareVersion.asFloat();
     const bool deviceSide = mc->isObriForQzProduct();
     const double catalogueVersion = model.version.getDoubleValue();
 
@@ -78,7 +78,7 @@ void MainComponent::fileDownloadThreadCallBackFwFilesJson(const FwFileModel& mod
     if (connectionState == 0)
         return;
 
-    const bool connected = mc->connected != 0;
+    const bool connected = mc->isConnected();
     if (!(model.valid && (catalogueVersion > v || !connected || (beta && restoreOfficialFirmware))))
     {
         if (deviceSide && connected)
@@ -114,10 +114,10 @@ void MainComponent::fileDownloadThreadCallBackFwFilesJson(const FwFileModel& mod
                       if (result == 0)
                       {
                           updateStatus(TRANS("Downloading firmware file..."));
-                          getNewFwFiles(1, controller->selectedProduct, url,
+                          getNewFwFiles(1, controller->getSelectedProduct(), url,
                                         FileDownloadThread::FirmwareFile);
                       }
-                      else if (result == 1 && controller->isObriForQzProduct() && controller->connected != 0)
+                      else if (result == 1 && controller->isObriForQzProduct() && controller->isConnected())
                       {
                           controller->switchObriToQzProduct();
                       }

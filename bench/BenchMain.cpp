@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 int main(int argc, char** argv)
 {

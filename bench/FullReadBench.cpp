@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "sim/SimulatedProduct.h"
 
 namespace juce
@@ -30,18 +30,20 @@ void BM_FullReadProduct6(benchmark::State& state)
     mc.OpenMidiIn(0, in);
     mc.OpenMidiOut(0, out);
     mc.changeSelectedProduct(6);
-    mc.connected = 1;
+    mc.setConnected(true);
     mc.firmwareVersion = config.mainFirmware.value();
     mc.deviceFirmwareVersion = config.deviceFirmware.value();
 
     int commands = 0;
     for (auto _ : state)
     {
-        mc.startReportsSent = false;
         product.clearCommands();
         mc.readAllWholeSettingsFromConnectedDevice();
         const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-        while (!mc.startReportsSent && juce::Time::getMillisecondCounter() < deadline)
+        // Done when nothing is queued and nothing waits (the first read also waits for the
+        // answer to StartReports).
+        while ((mc.getNextSettingIndexToReadWrite() != kQueueEmpty || mc.isWaitingForAnswer()) &&
+               juce::Time::getMillisecondCounter() < deadline)
             juce::dispatchNextMessageOnSystemQueue(false);
         commands = (int)product.getCommands().size();
     }

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "device/MidiController.h"
-#include "device/SysexEncoding.h"
+#include "device/core/MidiController.h"
+#include "device/protocol/SysexEncoding.h"
 
 using namespace SettingCategory;
 
@@ -11,7 +11,7 @@ void prepareConnectedProduct(MidiController& mc)
 {
     mc.setMainComponent(nullptr);
     mc.changeSelectedProduct(6);
-    mc.connected = 1;
+    mc.setConnected(true);
     mc.firmwareVersion = 4.005f;
     mc.deviceFirmwareVersion = 7.005f;
 }

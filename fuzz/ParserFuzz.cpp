@@ -2,8 +2,9 @@
 // (-DQZ_LIBFUZZER=ON) or, by default, with a small deterministic driver that CTest runs.
 #include <juce_events/juce_events.h>
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "support/FakeHost.h"
+#include "support/FakePortBackend.h"
 
 #include <random>
 
@@ -18,8 +19,9 @@ struct Harness
         mc = MidiController::getInstance();
         mc->setMainComponent(&host);
         mc->setPortBackend(backend);
-        mc->OpenMidiIn(0, "test-in");
-        mc->OpenMidiOut(0, "test-out");
+        backend->plug("Test");
+        mc->OpenMidiIn(0, "in:Test");
+        mc->OpenMidiOut(0, "out:Test");
     }
 
     void run(const uint8_t* data, size_t size)
@@ -29,7 +31,7 @@ struct Harness
         // The first byte picks the product and firmware the frame is judged against.
         const uint8_t selector = data[0];
         mc->changeSelectedProduct(1 + selector % 6);
-        mc->connected = 1;
+        mc->setConnected(true);
         mc->firmwareVersion = 0.505f + (float)(selector >> 3) * 0.2f;
         mc->deviceFirmwareVersion = 7.005f;
         for (int c = 0; c < kNumQueueRows; ++c)
@@ -45,13 +47,11 @@ struct Harness
         mc->cancelSysexExchange();
         mc->resetListOfSettingsAndInputsToReadWrite();
         backend->sent.clear();
-        host.dump = {};
-        host.statuses.clear();
-        host.finishedCodes.clear();
+        host = {};
     }
 
-    std::shared_ptr<testing_support::RecordingPortBackend> backend =
-        std::make_shared<testing_support::RecordingPortBackend>();
+    std::shared_ptr<testing_support::FakePortBackend> backend =
+        std::make_shared<testing_support::FakePortBackend>();
     testing_support::FakeHost host;
     MidiController* mc = nullptr;
 };

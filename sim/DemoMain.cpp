@@ -1,7 +1,7 @@
 // The no-hardware demo: the real program, with in-process MIDI ports on which a simulated
 // ZarnMIDI Pro and a TavoMIDI Pro are attached, and a simulated maker web service on loopback.
 #include "app/Application.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "sim/SimulatedProduct.h"
 #include "sim/WebServiceSim.h"
 

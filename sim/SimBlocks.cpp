@@ -1,6 +1,6 @@
 #include "sim/SimBlocks.h"
 
-#include "device/ProtocolTypes.h"
+#include "device/protocol/ProtocolTypes.h"
 
 #include <algorithm>
 

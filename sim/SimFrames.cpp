@@ -1,8 +1,8 @@
 #include "sim/SimFrames.h"
 
 #include "BuildConfig.h"
-#include "device/ProtocolTypes.h"
-#include "device/SysexEncoding.h"
+#include "device/protocol/ProtocolTypes.h"
+#include "device/protocol/SysexEncoding.h"
 
 namespace SimFrames
 {

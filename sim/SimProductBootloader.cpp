@@ -1,5 +1,5 @@
-#include "device/ProtocolTypes.h"
-#include "device/SysexEncoding.h"
+#include "device/protocol/ProtocolTypes.h"
+#include "device/protocol/SysexEncoding.h"
 #include "sim/SimProductState.h"
 
 namespace

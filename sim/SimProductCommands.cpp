@@ -1,4 +1,4 @@
-#include "device/ProtocolTypes.h"
+#include "device/protocol/ProtocolTypes.h"
 #include "sim/SimBlocks.h"
 #include "sim/SimProductState.h"
 

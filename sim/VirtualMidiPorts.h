@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "device/MidiPortBackend.h"
+#include "device/protocol/MidiPortBackend.h"
 
 // In-process MIDI ports. A device (the simulated product, or a test) adds named port pairs at run
 // time; the tool lists and opens them through the MidiPortBackend seam as it would ALSA ports.

@@ -2,7 +2,7 @@
 
 #include "app/LookAndFeelCustom.h"
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "device/ui/SettingsButton.h"
 #include "device/ui/SettingsDumpDevDesc.h"
 #include "device/ui/SettingsPowerDown.h"
@@ -90,6 +90,7 @@ Settings::Settings(MainComponent* parentComponent) : parent(parentComponent)
 
 Settings::~Settings()
 {
+    subPages.clear();
     subTabs.clearTabs();
 }
 
@@ -135,79 +136,117 @@ const DeviceCandidate& Settings::getCandidate(int entry) const
     return (entry >= 0 && entry < kMaxCandidates) ? candidates[(size_t)entry] : none;
 }
 
+namespace
+{
+// The sub-pages, in tab order: each is offered when the selected product has its feature.
+struct SubPageRow
+{
+    const char* tabName; // untranslated
+    bool (*offered)(const MidiController&);
+    bool (*tabEnabled)(const MidiController&);
+    SettingsSubPage* (*create)(Settings&);
+    juce::Component* (*asComponent)(SettingsSubPage*);
+};
+
+template <typename SubPage> SettingsSubPage* makeSubPage(Settings& settings)
+{
+    return new SubPage(&settings);
+}
+template <typename SubPage> juce::Component* componentOf(SettingsSubPage* page)
+{
+    return static_cast<SubPage*>(page);
+}
+bool always(const MidiController&)
+{
+    return true;
+}
+
+// clang-format off
+const SubPageRow kSubPages[] = {
+    {"Presets", always, always, makeSubPage<SettingsPresets>, componentOf<SettingsPresets>},
+    {"Button", [](const MidiController& mc) { return mc.doesConnectedProductHasSingleButton(); }, always,
+     makeSubPage<SettingsButton>, componentOf<SettingsButton>},
+    {"TRS Types", [](const MidiController& mc) { return mc.doesConnectedProductHasMidiTRS(); }, always,
+     makeSubPage<SettingsTRSTypes>, componentOf<SettingsTRSTypes>},
+    {"Sync-24", [](const MidiController& mc) { return mc.doesConnectedProductHasSync24(); }, always,
+     makeSubPage<SettingsSync24>, componentOf<SettingsSync24>},
+    {"Power", [](const MidiController& mc) { return mc.doesConnectedProductHasPowerDown(); }, always,
+     makeSubPage<SettingsPowerDown>, componentOf<SettingsPowerDown>},
+    {"Device", always, [](const MidiController& mc) { return FirmwareGates::hasDescriptorDump(mc.firmwareVersion); },
+     makeSubPage<SettingsDumpDevDesc>, componentOf<SettingsDumpDevDesc>},
+};
+// clang-format on
+} // namespace
+
+template <typename SubPage> SubPage* Settings::findSubPage() const
+{
+    for (auto* page : subPages)
+        if (auto* found = dynamic_cast<SubPage*>(page))
+            return found;
+    return nullptr;
+}
+
+SettingsPresets* Settings::getPresetsPage() const
+{
+    return findSubPage<SettingsPresets>();
+}
+
+SettingsButton* Settings::getButtonPage() const
+{
+    return findSubPage<SettingsButton>();
+}
+
+SettingsTRSTypes* Settings::getTrsTypesPage() const
+{
+    return findSubPage<SettingsTRSTypes>();
+}
+
+SettingsSync24* Settings::getSync24Page() const
+{
+    return findSubPage<SettingsSync24>();
+}
+
+SettingsPowerDown* Settings::getPowerDownPage() const
+{
+    return findSubPage<SettingsPowerDown>();
+}
+
+SettingsDumpDevDesc* Settings::getDumpDevDescPage() const
+{
+    return findSubPage<SettingsDumpDevDesc>();
+}
+
 void Settings::createUiFromSelectedProduct()
 {
-    auto* mc = MidiController::getInstance();
+    const auto& mc = *MidiController::getInstance();
     subTabs.clearTabs();
-    presetsPage = nullptr;
-    buttonPage = nullptr;
-    trsPage = nullptr;
-    sync24Page = nullptr;
-    powerDownPage = nullptr;
-    dumpPage = nullptr;
-
-    presetsPage = new SettingsPresets(this);
-    subTabs.addTab(TRANS("Presets"), kTabColour, presetsPage, true);
-    if (mc->doesConnectedProductHasSingleButton())
+    subPages.clear();
+    for (const auto& row : kSubPages)
     {
-        buttonPage = new SettingsButton(this);
-        subTabs.addTab(TRANS("Button"), kTabColour, buttonPage, true);
+        if (!row.offered(mc))
+            continue;
+        auto* page = row.create(*this);
+        subPages.push_back(page);
+        subTabs.addTab(TRANS(row.tabName), kTabColour, row.asComponent(page), true);
+        if (auto* tab = subTabs.getTabbedButtonBar().getTabButton(subTabs.getNumTabs() - 1))
+            tab->setEnabled(row.tabEnabled(mc));
     }
-    if (mc->doesConnectedProductHasMidiTRS())
-    {
-        trsPage = new SettingsTRSTypes(this);
-        subTabs.addTab(TRANS("TRS Types"), kTabColour, trsPage, true);
-    }
-    if (mc->doesConnectedProductHasSync24())
-    {
-        sync24Page = new SettingsSync24(this);
-        subTabs.addTab(TRANS("Sync-24"), kTabColour, sync24Page, true);
-    }
-    if (mc->doesConnectedProductHasPowerDown())
-    {
-        powerDownPage = new SettingsPowerDown(this);
-        subTabs.addTab(TRANS("Power"), kTabColour, powerDownPage, true);
-    }
-    dumpPage = new SettingsDumpDevDesc(this);
-    subTabs.addTab(TRANS("Device"), kTabColour, dumpPage, true);
-    if (auto* deviceTab = subTabs.getTabbedButtonBar().getTabButton(subTabs.getNumTabs() - 1))
-        deviceTab->setEnabled(mc->firmwareVersion >= 2.45f);
-
-    if (presetsPage != nullptr)
-        presetsPage->createUiFromSelectedProduct();
-    if (buttonPage != nullptr)
-        buttonPage->createUiFromSelectedProduct();
-    if (trsPage != nullptr)
-        trsPage->createUiFromSelectedProduct();
-    if (sync24Page != nullptr)
-        sync24Page->createUiFromSelectedProduct();
-    if (powerDownPage != nullptr)
-        powerDownPage->createUiFromSelectedProduct();
-    dumpPage->createUiFromSelectedProduct();
+    for (auto* page : subPages)
+        page->createUiFromSelectedProduct();
     subTabs.setCurrentTabIndex(0);
 }
 
 void Settings::initDefault(bool flag, bool flag2)
 {
-    if (buttonPage != nullptr)
-        buttonPage->initDefault(flag);
-    if (presetsPage != nullptr)
-        presetsPage->initDefault(flag);
-    if (powerDownPage != nullptr)
-        powerDownPage->initDefault(flag, flag2);
-    if (trsPage != nullptr)
-        trsPage->initDefault(flag, flag2);
-    if (sync24Page != nullptr)
-        sync24Page->initDefault(flag, flag2);
-    if (dumpPage != nullptr)
-        dumpPage->initDefault(flag);
+    for (auto* page : subPages)
+        page->resetToDefaults(flag, flag2);
     updateFullMapWindowFromSettings();
 }
 
 void Settings::enableDisableAllUi(int mode)
 {
     uiMode = mode;
-    const bool connected = MidiController::getInstance()->connected != 0;
+    const bool connected = MidiController::getInstance()->isConnected();
     const bool usable = connected && mode != 1;
     comboProduct.setEnabled(usable);
     buttonRescan.setEnabled(usable);
@@ -215,47 +254,20 @@ void Settings::enableDisableAllUi(int mode)
                              comboMidiOut.getSelectedItemIndex() >= 0 && !toggleAutoDetect.getToggleState());
     toggleAutoDetect.setEnabled(true);
 
-    if (presetsPage != nullptr)
-        presetsPage->enableDisableAllUi(mode);
-    if (buttonPage != nullptr)
-        buttonPage->enableDisableAllUi(mode);
-    if (trsPage != nullptr)
-        trsPage->enableDisableAllUi(mode);
-    if (sync24Page != nullptr)
-        sync24Page->enableDisableAllUi(mode);
-    if (powerDownPage != nullptr)
-        powerDownPage->enableDisableAllUi(mode);
-    if (dumpPage != nullptr)
-        dumpPage->enableDisableAllUi(mode);
+    for (auto* page : subPages)
+        page->enableDisableAllUi(mode);
 }
 
-void Settings::settingBlockApplied(int type, int category, int /*index*/)
+void Settings::settingBlockApplied(uint8_t type, uint8_t category, uint8_t index)
 {
-    if (type != Read)
-        return;
-    switch (category)
-    {
-    case SettingCategory::PresetSetting:
-        if (presetsPage != nullptr)
-            presetsPage->updateUiFromPresetSetting();
-        if (buttonPage != nullptr)
-            buttonPage->updateUiFromButtonSetting();
-        break;
-    case SettingCategory::TrsType:
-        if (trsPage != nullptr)
-            trsPage->updateUiFromTRSSetting();
-        break;
-    case SettingCategory::Sync24:
-        if (sync24Page != nullptr)
-            sync24Page->updateUiFromSync24Setting();
-        break;
-    case SettingCategory::PowerDown:
-        if (powerDownPage != nullptr)
-            powerDownPage->updateUiFromPowerDownSetting();
-        break;
-    default:
-        break;
-    }
+    for (auto* page : subPages)
+        page->settingBlockApplied(type, category, index);
+}
+
+void Settings::deviceDisconnected()
+{
+    if (auto* dump = getDumpDevDescPage())
+        dump->clearAllTextFromSysexToDevDescriptorsDump();
 }
 
 void Settings::updateFullMapWindowFromSettings()

@@ -3,7 +3,8 @@
 
 #include <array>
 
-#include "device/ControllerHost.h"
+#include "device/ui/PageProtocol.h"
+#include "device/ui/SettingsSubPage.h"
 
 class MainComponent;
 class SettingsPresets;
@@ -69,17 +70,18 @@ public:
     void enableDisableAllUi(int mode) override;
     int getUiMode() const { return uiMode; }
 
-    // Refresh after the device link stored a received option word.
-    void settingBlockApplied(int type, int category, int index);
+    // Refresh after the device link stored a received option word: passed on to every sub-page.
+    void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override;
+    void deviceDisconnected() override;
     void updateFullMapWindowFromSettings();
 
     // ---- Sub-pages (null while the selected product lacks the feature) ------------------------
-    SettingsPresets* getPresetsPage() const { return presetsPage; }
-    SettingsButton* getButtonPage() const { return buttonPage; }
-    SettingsTRSTypes* getTrsTypesPage() const { return trsPage; }
-    SettingsSync24* getSync24Page() const { return sync24Page; }
-    SettingsPowerDown* getPowerDownPage() const { return powerDownPage; }
-    SettingsDumpDevDesc* getDumpDevDescPage() const { return dumpPage; }
+    SettingsPresets* getPresetsPage() const;
+    SettingsButton* getButtonPage() const;
+    SettingsTRSTypes* getTrsTypesPage() const;
+    SettingsSync24* getSync24Page() const;
+    SettingsPowerDown* getPowerDownPage() const;
+    SettingsDumpDevDesc* getDumpDevDescPage() const;
     juce::TabbedComponent& getSubPageTabs() { return subTabs; }
 
     juce::ComboBox& getMidiInComboBox() { return comboMidiIn; }
@@ -117,13 +119,9 @@ private:
     // Room for the USB product name editor, which lives on the right of the connection controls.
     juce::Rectangle<int> usbNameArea;
 
-    // Owned by subTabs.
-    SettingsPresets* presetsPage = nullptr;
-    SettingsButton* buttonPage = nullptr;
-    SettingsTRSTypes* trsPage = nullptr;
-    SettingsSync24* sync24Page = nullptr;
-    SettingsPowerDown* powerDownPage = nullptr;
-    SettingsDumpDevDesc* dumpPage = nullptr;
+    // The sub-pages that exist for the selected product, in tab order; owned by subTabs.
+    std::vector<SettingsSubPage*> subPages;
+    template <typename SubPage> SubPage* findSubPage() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Settings)
 };

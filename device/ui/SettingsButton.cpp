@@ -1,6 +1,6 @@
 #include "device/ui/SettingsButton.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsButton::SettingsButton(Settings* s) : settings(s)
 {
@@ -31,7 +31,13 @@ void SettingsButton::initDefault(bool /*writeToDevice*/)
 
 void SettingsButton::enableDisableAllUi(int mode)
 {
-    group.setEnabled(mode == 0 && MidiController::getInstance()->connected != 0);
+    group.setEnabled(mode == 0 && MidiController::getInstance()->isConnected());
+}
+
+void SettingsButton::settingBlockApplied(uint8_t type, uint8_t category, uint8_t /*index*/)
+{
+    if (type == Read && category == SettingCategory::PresetSetting)
+        updateUiFromButtonSetting();
 }
 
 void SettingsButton::updateUiFromButtonSetting() {}

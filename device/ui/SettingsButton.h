@@ -1,11 +1,13 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "device/ui/SettingsSubPage.h"
+
 class Settings;
 
 // "Button" sub-page: what a short push of the product's single button does (bit 24 of the
 // PresetSetting word).
-class SettingsButton : public juce::Component
+class SettingsButton : public juce::Component, public SettingsSubPage
 {
 public:
     explicit SettingsButton(Settings* settings);
@@ -13,9 +15,11 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    void createUiFromSelectedProduct();
+    void createUiFromSelectedProduct() override;
     void initDefault(bool writeToDevice);
-    void enableDisableAllUi(int mode);
+    void enableDisableAllUi(int mode) override;
+    void resetToDefaults(bool writeToDevice, bool) override { initDefault(writeToDevice); }
+    void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override;
     void updateUiFromButtonSetting();
     void updateButtonSettingFromUi();
 

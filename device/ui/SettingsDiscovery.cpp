@@ -2,7 +2,7 @@
 #include "device/ui/Settings.h"
 
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 namespace
 {
@@ -234,11 +234,11 @@ void Settings::setManualAutoConnectionMode(bool refillProducts)
             buttonConnect.setEnabled(false);
             comboMidiIn.setEnabled(false);
             comboMidiOut.setEnabled(false);
-            mc->stopReportsOnDisconnect = false;
+            mc->setStopReportsOnDisconnect(false);
         }
         else
         {
-            mc->stopReportsOnDisconnect = true;
+            mc->setStopReportsOnDisconnect(true);
             comboMidiIn.setEnabled(true);
             comboMidiOut.setEnabled(true);
             updateConnectButton();
@@ -341,7 +341,7 @@ void Settings::buttonClicked(juce::Button* button)
     auto* mc = MidiController::getInstance();
     if (parent != nullptr)
         parent->connectionState = id;
-    mc->bootloaderRestartPending = false;
+    mc->setBootloaderRestartPending(false);
     mc->changeSelectedProduct(id);
     selectInputFromList();
     selectOutputFromList();

@@ -2,7 +2,7 @@
 
 #include "BinaryData.h"
 #include "app/Application.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsDumpDevDesc::SettingsDumpDevDesc(Settings* s) : settings(s)
 {
@@ -91,10 +91,10 @@ void SettingsDumpDevDesc::startReportingDevDescriptorsDump()
     appendTextFromSysexToDevDescriptorsDump("Product: " + mc->deviceName + "\n\n");
     appendTextFromSysexToDevDescriptorsDump("Firmware (Device): V" + mc->deviceFirmwareText + "\n");
     appendTextFromSysexToDevDescriptorsDump(
-        "Firmware (Host): V" + juce::String::formatted("%1.1f", (double)mc->firmwareVersion) + "\n\n");
+        "Firmware (Host): V" + juce::String::formatted("%1.1f", (double)mc->firmwareVersion.asFloat()) +
+        "\n\n");
     appendTextFromSysexToDevDescriptorsDump("Waiting data from device...\n");
-    if (mc->prepareMidiSysexWithCommandId(System, SystemKind::DescriptorDump) == Result::Ok)
-        mc->sendMidiDataWithTimeOutAsync(4.0f);
+    mc->sendCommand(System, SystemKind::DescriptorDump);
 }
 
 void SettingsDumpDevDesc::appendTextFromSysexToDevDescriptorsDump(const juce::String& text)
@@ -135,7 +135,8 @@ void SettingsDumpDevDesc::initDefault(bool /*writeToDevice*/)
 void SettingsDumpDevDesc::enableDisableAllUi(int mode)
 {
     auto* mc = MidiController::getInstance();
-    const bool enabled = mc->connected != 0 && mode == 0 && mc->firmwareVersion >= 2.45f;
+    const bool enabled =
+        mc->isConnected() && mode == 0 && FirmwareGates::hasDescriptorDump(mc->firmwareVersion);
     buttonStart.setEnabled(enabled);
     dumpText.setEnabled(enabled);
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "device/ui/SettingsSubPage.h"
+
 class Settings;
 
 // "Device" sub-page: asks the product for a report on a USB device it does not recognise and
 // collects the answers in a text area that the user can copy for support.
-class SettingsDumpDevDesc : public juce::Component, public juce::Button::Listener
+class SettingsDumpDevDesc : public juce::Component, public juce::Button::Listener, public SettingsSubPage
 {
 public:
     explicit SettingsDumpDevDesc(Settings* settings);
@@ -21,9 +23,9 @@ public:
     void enableDisableCopyClipboard(bool enabled);
     void copyDumpToClipboard();
 
-    void createUiFromSelectedProduct() {}
     void initDefault(bool writeToDevice);
-    void enableDisableAllUi(int mode);
+    void enableDisableAllUi(int mode) override;
+    void resetToDefaults(bool writeToDevice, bool) override { initDefault(writeToDevice); }
 
     juce::String getDumpText() const { return dumpText.getText(); }
     juce::TextButton& getStartButton() { return buttonStart; }

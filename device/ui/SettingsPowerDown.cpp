@@ -1,6 +1,6 @@
 #include "device/ui/SettingsPowerDown.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsPowerDown::SettingsPowerDown(Settings* s) : settings(s)
 {
@@ -26,20 +26,21 @@ void SettingsPowerDown::createUiFromSelectedProduct() {}
 void SettingsPowerDown::initDefault(bool writeToDevice, bool allPresets)
 {
     auto* mc = MidiController::getInstance();
-    auto& words = mc->snvSettings.powerDown;
-    if (allPresets)
-        std::fill(std::begin(words), std::end(words), 0u);
-    else
-        words[mc->currentPreset % SnvCapacity::kPresets] = 0u;
+    mc->resetCategoryToDefaults(SettingCategory::PowerDown, allPresets);
     updateUiFromPowerDownSetting();
-    if (writeToDevice && mc->doesConnectedProductHasPowerDown() &&
-        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PowerDown) == Result::Ok)
-        mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
+    if (writeToDevice && mc->doesConnectedProductHasPowerDown())
+        mc->sendCommand(Write, SettingCategory::PowerDown);
 }
 
 void SettingsPowerDown::enableDisableAllUi(int mode)
 {
-    group.setEnabled(mode == 0 && MidiController::getInstance()->connected != 0);
+    group.setEnabled(mode == 0 && MidiController::getInstance()->isConnected());
+}
+
+void SettingsPowerDown::settingBlockApplied(uint8_t type, uint8_t category, uint8_t /*index*/)
+{
+    if (type == Read && category == SettingCategory::PowerDown)
+        updateUiFromPowerDownSetting();
 }
 
 void SettingsPowerDown::updateUiFromPowerDownSetting() {}

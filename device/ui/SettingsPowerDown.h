@@ -1,10 +1,12 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "device/ui/SettingsSubPage.h"
+
 class Settings;
 
 // "Power" sub-page: automatic power-down delay and wake-up (PowerDown word of the current preset).
-class SettingsPowerDown : public juce::Component
+class SettingsPowerDown : public juce::Component, public SettingsSubPage
 {
 public:
     explicit SettingsPowerDown(Settings* settings);
@@ -12,9 +14,14 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    void createUiFromSelectedProduct();
+    void createUiFromSelectedProduct() override;
     void initDefault(bool writeToDevice, bool allPresets);
-    void enableDisableAllUi(int mode);
+    void enableDisableAllUi(int mode) override;
+    void resetToDefaults(bool writeToDevice, bool allPresets) override
+    {
+        initDefault(writeToDevice, allPresets);
+    }
+    void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override;
     void updateUiFromPowerDownSetting();
     void updatePowerDownSettingFromUi();
 

@@ -1,6 +1,6 @@
 #include "device/ui/SettingsPresets.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsPresets::SettingsPresets(Settings* s) : settings(s)
 {
@@ -29,16 +29,19 @@ void SettingsPresets::initDefault(bool writeToDevice)
     auto* mc = MidiController::getInstance();
     mc->initDefaultPresetSettings();
     updateUiFromPresetSetting();
-    if (writeToDevice && (double)mc->firmwareVersion >= 1.05 && mc->selectedProduct != 13 &&
-        mc->selectedProduct != 255 &&
-        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::PresetSetting) == Result::Ok)
-        mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
+    if (writeToDevice)
+        mc->updatePresetOfConnectedDevice();
 }
 
 void SettingsPresets::enableDisableAllUi(int mode)
 {
-    auto* mc = MidiController::getInstance();
-    group.setEnabled(mode == 0 && mc->connected != 0);
+    group.setEnabled(mode == 0 && MidiController::getInstance()->isConnected());
+}
+
+void SettingsPresets::settingBlockApplied(uint8_t type, uint8_t category, uint8_t /*index*/)
+{
+    if (type == Read && category == SettingCategory::PresetSetting)
+        updateUiFromPresetSetting();
 }
 
 void SettingsPresets::updateUiFromPresetSetting() {}

@@ -1,10 +1,12 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "device/ui/SettingsSubPage.h"
+
 class Settings;
 
 // "Presets" sub-page: how a MIDI message changes the product's current preset (PresetSetting word).
-class SettingsPresets : public juce::Component
+class SettingsPresets : public juce::Component, public SettingsSubPage
 {
 public:
     explicit SettingsPresets(Settings* settings);
@@ -12,9 +14,11 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    void createUiFromSelectedProduct();
+    void createUiFromSelectedProduct() override;
     void initDefault(bool writeToDevice);
-    void enableDisableAllUi(int mode);
+    void enableDisableAllUi(int mode) override;
+    void resetToDefaults(bool writeToDevice, bool) override { initDefault(writeToDevice); }
+    void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override;
     void updateUiFromPresetSetting();
     void updatePresetSettingFromUi();
 

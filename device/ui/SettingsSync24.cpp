@@ -1,6 +1,6 @@
 #include "device/ui/SettingsSync24.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsSync24::SettingsSync24(Settings* s) : settings(s)
 {
@@ -26,20 +26,21 @@ void SettingsSync24::createUiFromSelectedProduct() {}
 void SettingsSync24::initDefault(bool writeToDevice, bool allPresets)
 {
     auto* mc = MidiController::getInstance();
-    auto& words = mc->snvSettings.sync24;
-    if (allPresets)
-        std::fill(std::begin(words), std::end(words), 0u);
-    else
-        words[mc->currentPreset % SnvCapacity::kPresets] = 0u;
+    mc->resetCategoryToDefaults(SettingCategory::Sync24, allPresets);
     updateUiFromSync24Setting();
-    if (writeToDevice && mc->doesConnectedProductHasSync24() &&
-        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::Sync24) == Result::Ok)
-        mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
+    if (writeToDevice && mc->doesConnectedProductHasSync24())
+        mc->sendCommand(Write, SettingCategory::Sync24);
 }
 
 void SettingsSync24::enableDisableAllUi(int mode)
 {
-    group.setEnabled(mode == 0 && MidiController::getInstance()->connected != 0);
+    group.setEnabled(mode == 0 && MidiController::getInstance()->isConnected());
+}
+
+void SettingsSync24::settingBlockApplied(uint8_t type, uint8_t category, uint8_t /*index*/)
+{
+    if (type == Read && category == SettingCategory::Sync24)
+        updateUiFromSync24Setting();
 }
 
 void SettingsSync24::updateUiFromSync24Setting() {}

@@ -1,6 +1,6 @@
 #include "device/ui/SettingsTRSTypes.h"
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 SettingsTRSTypes::SettingsTRSTypes(Settings* s) : settings(s)
 {
@@ -26,20 +26,21 @@ void SettingsTRSTypes::createUiFromSelectedProduct() {}
 void SettingsTRSTypes::initDefault(bool writeToDevice, bool allPresets)
 {
     auto* mc = MidiController::getInstance();
-    auto& words = mc->snvSettings.trsType;
-    if (allPresets)
-        std::fill(std::begin(words), std::end(words), 0xFFFFFFFFu);
-    else
-        words[mc->currentPreset % SnvCapacity::kPresets] = 0xFFFFFFFFu;
+    mc->resetCategoryToDefaults(SettingCategory::TrsType, allPresets);
     updateUiFromTRSSetting();
-    if (writeToDevice && mc->doesConnectedProductHasMidiTRS() &&
-        mc->prepareMidiSysexWithCommandId(Write, SettingCategory::TrsType) == Result::Ok)
-        mc->sendMidiDataWithTimeOutAsync(mc->defaultTimeoutSeconds);
+    if (writeToDevice && mc->doesConnectedProductHasMidiTRS())
+        mc->sendCommand(Write, SettingCategory::TrsType);
 }
 
 void SettingsTRSTypes::enableDisableAllUi(int mode)
 {
-    group.setEnabled(mode == 0 && MidiController::getInstance()->connected != 0);
+    group.setEnabled(mode == 0 && MidiController::getInstance()->isConnected());
+}
+
+void SettingsTRSTypes::settingBlockApplied(uint8_t type, uint8_t category, uint8_t /*index*/)
+{
+    if (type == Read && category == SettingCategory::TrsType)
+        updateUiFromTRSSetting();
 }
 
 void SettingsTRSTypes::updateUiFromTRSSetting() {}

@@ -1,10 +1,12 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "device/ui/SettingsSubPage.h"
+
 class Settings;
 
 // "TRS Types" sub-page: Type A or Type B for each TRS MIDI output (TrsType word of the current preset).
-class SettingsTRSTypes : public juce::Component
+class SettingsTRSTypes : public juce::Component, public SettingsSubPage
 {
 public:
     explicit SettingsTRSTypes(Settings* settings);
@@ -12,9 +14,14 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    void createUiFromSelectedProduct();
+    void createUiFromSelectedProduct() override;
     void initDefault(bool writeToDevice, bool allPresets);
-    void enableDisableAllUi(int mode);
+    void enableDisableAllUi(int mode) override;
+    void resetToDefaults(bool writeToDevice, bool allPresets) override
+    {
+        initDefault(writeToDevice, allPresets);
+    }
+    void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override;
     void updateUiFromTRSSetting();
     void updateTRSSettingFromUi();
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/ProductCatalogue.h"
+#include "device/protocol/ProductCatalogue.h"
 
 void FirmwareImage::setWindow(uint32_t start, uint32_t end)
 {

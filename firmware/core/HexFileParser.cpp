@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "device/ProductCatalogue.h"
+#include "device/protocol/ProductCatalogue.h"
 #include "firmware/core/HexLineReader.h"
 
 namespace

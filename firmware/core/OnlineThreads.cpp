@@ -1,6 +1,6 @@
 #include "firmware/core/OnlineThreads.h"
 
-#include "device/ProductCatalogue.h"
+#include "device/protocol/ProductCatalogue.h"
 #include "firmware/core/OnlineJson.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 #include <juce_events/juce_events.h>
 
-#include "device/MessageMailbox.h"
+#include "device/core/MessageMailbox.h"
 #include "firmware/core/BoundedHttp.h"
 #include "firmware/core/OnlineModels.h"
 

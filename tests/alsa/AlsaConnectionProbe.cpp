@@ -21,15 +21,15 @@
 #include <sys/types.h>
 
 #include "app/MainComponent.h"
-#include "device/FactoryDefaults.h"
-#include "device/MidiController.h"
-#include "device/ProductCatalogue.h"
+#include "device/core/FactoryDefaults.h"
+#include "device/core/MidiController.h"
+#include "device/protocol/ProductCatalogue.h"
 #include "device/ui/Settings.h"
 #include "device/ui/SettingsDumpDevDesc.h"
-#include "firmware/Upgrader.h"
-#include "ports/RouterMidi.h"
-#include "processors/Filter.h"
-#include "processors/Mapper.h"
+#include "firmware/ui/Upgrader.h"
+#include "ports/ui/RouterMidi.h"
+#include "processors/ui/Filter.h"
+#include "processors/ui/Mapper.h"
 #include "support/MessageLoop.h"
 
 using testing_support::pumpUntil;
@@ -124,7 +124,7 @@ struct Tool
 
     juce::String status() { return main->getStatusLabel().getText(); }
     juce::String info() { return main->getInfoLabel().getText(); }
-    bool idle() { return mc->waitingAnswer == 0 && mc->getNextSettingIndexToReadWrite() == kQueueEmpty; }
+    bool idle() { return !mc->isWaitingForAnswer() && mc->getNextSettingIndexToReadWrite() == kQueueEmpty; }
 
     std::unique_ptr<ObservedMainComponent> main;
     MidiController* mc = nullptr;
@@ -334,7 +334,7 @@ int runConnect(int pid, const juce::File& reportFile)
     auto& mc = *t.mc;
     const auto start = juce::Time::getMillisecondCounter();
 
-    const bool read = pumpUntil([&] { return mc.startReportsSent && t.idle(); }, kConnectDeadlineMs);
+    const bool read = pumpUntil([&] { return mc.areReportsStarted() && t.idle(); }, kConnectDeadlineMs);
     if (!checks.check(read, "connected and read the whole image" + elapsedSince(start),
                       "status \"" + t.status() + "\", connection state " +
                           juce::String(t.main->connectionState)))
@@ -342,15 +342,16 @@ int runConnect(int pid, const juce::File& reportFile)
     // The port names tell only the device-side controller; the firmware check (no network)
     // hands over to the main one.
     checks.check(t.main->connectionState == kProduct + 6, "connected to the device-side controller's ports");
-    checks.check(mc.selectedProduct == kProduct, "main controller selected after the firmware check");
+    checks.check(mc.getSelectedProduct() == kProduct, "main controller selected after the firmware check");
     checks.equal(t.info(), kInfo, "information label shows the product");
     checks.check(everyPageEnabled(t), "pages enabled after the read");
 
     SnvSettings defaults;
     FactoryDefaults::applyAll(defaults, kProduct, kFirmware);
-    const auto diffs = imageDifferences(mc.snvSettings, defaults, kProduct, kFirmware, mc.currentPreset);
-    checks.check(mc.currentPreset == 0 && diffs.isEmpty(), "image equals the product's factory defaults",
-                 "preset " + juce::String(mc.currentPreset) + ", differs in " + diffs.joinIntoString(", "));
+    const auto diffs = imageDifferences(mc.snvSettings, defaults, kProduct, kFirmware, mc.getCurrentPreset());
+    checks.check(mc.getCurrentPreset() == 0 && diffs.isEmpty(), "image equals the product's factory defaults",
+                 "preset " + juce::String(mc.getCurrentPreset()) + ", differs in " +
+                     diffs.joinIntoString(", "));
     checks.check(t.alerts.isEmpty(), "no message box while connecting", t.alerts.joinIntoString(" | "));
 
     // After StartReports the product reports each host slot. A user starts a dump later; starting
@@ -376,7 +377,7 @@ int runConnect(int pid, const juce::File& reportFile)
     checks.check(gone, "disconnected with every page disabled" + elapsedSince(stopAt),
                  "information \"" + t.info() + "\", connection state " +
                      juce::String(t.main->connectionState));
-    checks.check(mc.selectedProduct == 255 && !mc.isMidiInOpen() && !mc.isMidiOutOpen(),
+    checks.check(mc.getSelectedProduct() == 255 && !mc.isMidiInOpen() && !mc.isMidiOutOpen(),
                  "ports closed and no product selected");
 
     // What the product received over the sequencer.
@@ -443,7 +444,7 @@ int runUpgrade(int pid, const juce::File& reportFile)
         image[i] = (uint8_t)(i * 7 + (i >> 8));
     mc.fwImage = image;
     mc.fwSize = kImageSize;
-    mc.fwUpgradeState = 0;
+    mc.setFwUpgradeState(0);
 
     // A controller already in its bootloader is identified as Connect does; with an image loaded
     // and the upgrade asked for, its answer starts the upgrade.
@@ -464,8 +465,8 @@ int runUpgrade(int pid, const juce::File& reportFile)
         kStepDeadlineMs);
     checks.check(finished && lastStatus == success, "firmware programmed" + elapsedSince(upgradeAt),
                  "status \"" + lastStatus + "\"");
-    checks.check(mc.selectedProduct == 2, "bootloader reported the TavoMIDI Pro main controller");
-    checks.check(mc.fwSize == 0 && mc.fwUpgradeState == 0, "upgrade state back to idle");
+    checks.check(mc.getSelectedProduct() == 2, "bootloader reported the TavoMIDI Pro main controller");
+    checks.check(mc.fwSize == 0 && mc.getFwUpgradeState() == 0, "upgrade state back to idle");
     checks.check(t.alerts.isEmpty(), "no message box during the upgrade", t.alerts.joinIntoString(" | "));
 
     const auto report = stopSimulator(checks, pid, reportFile);

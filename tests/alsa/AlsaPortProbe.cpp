@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "device/MidiController.h"
-#include "device/MidiPortBackend.h"
+#include "device/core/MidiController.h"
+#include "device/core/JuceMidiPortBackend.h"
 #include "device/ui/Settings.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/MainComponent.h"
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 #include "sim/SimulatedProduct.h"
 #include "sim/WebServiceSim.h"
 #include "support/MessageLoop.h"
@@ -20,7 +20,8 @@ public:
         if (withWebService && web.start(0))
             base = web.getBaseUrl();
         else
-            base = "http://127.0.0.1:9"; // nothing listens there: "no network"
+            base = "http://127.0.0.1:9";  // nothing listens there: "no network"
+        MidiController::deleteInstance(); // a fresh controller: nothing leaks from an earlier test
         mc = MidiController::getInstance();
         mc->setPortBackend(backend);
         mc->endpoints = {base, base, base};
@@ -84,7 +85,7 @@ public:
         return pumpUntil(
             [this]
             {
-                return mc->startReportsSent && mc->waitingAnswer == 0 &&
+                return mc->areReportsStarted() && !mc->isWaitingForAnswer() &&
                        mc->getNextSettingIndexToReadWrite() == kQueueEmpty;
             },
             timeoutMs);

@@ -1,36 +1,47 @@
 #pragma once
-#include "device/ControllerHost.h"
-#include "device/MidiPortBackend.h"
+#include "device/core/ControllerHost.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-#include <map>
 #include <vector>
 
 namespace testing_support
 {
-// Records what the device link asks of the window and its pages.
-class FakePage : public PageProtocol
-{
-public:
-    void createUiFromSelectedProduct() override { ++creates; }
-    void initDefault(bool, bool) override { ++defaults; }
-    void enableDisableAllUi(int mode) override { modes.push_back(mode); }
-    int lastMode() const { return modes.empty() ? -1 : modes.back(); }
-    int creates = 0, defaults = 0;
-    std::vector<int> modes;
-};
-
+// Records what the device link reports to the window: the exchange events and the window calls.
 class FakeHost : public MidiControllerHost
 {
 public:
-    PageProtocol* getPage(PageId id) override { return &pages[id]; }
+    struct Entry
+    {
+        uint8_t type, category, index;
+        bool operator==(const Entry&) const = default;
+    };
+    struct Ending
+    {
+        uint8_t type, kind;
+        int result;
+        bool operator==(const Ending&) const = default;
+    };
+
+    void exchangeStarted(uint8_t type, uint8_t category, uint8_t index) override
+    {
+        started.push_back({type, category, index});
+    }
+    void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override
+    {
+        applied.push_back({type, category, index});
+    }
+    void exchangeFinished(uint8_t type, uint8_t kind, int result) override
+    {
+        finished.push_back({type, kind, result});
+        if (result != 0 && result != 115)
+            finishedCodes.push_back(result);
+    }
+    void frameRefused(uint8_t, uint8_t, int code) override { refusedCodes.push_back(code); }
+    void deviceIdentified(bool identified) override { identifications.push_back(identified); }
+    void resetPagesToDefaults(bool, bool) override { ++pageResets; }
+
     void updateStatus(const juce::String& t) override { statuses.add(t); }
     void updateUSBStatus(const juce::String& t) override { infos.add(t); }
     void enableDisableAllUi(bool e) override { mainEnabled = e; }
-    void createUiFromSelectedProduct() override {}
-    void initDefault(bool) override {}
-    void updatePresetUi(int index) override { presetUi = index; }
-    void finishSettingsReadWrite(int code) override { finishedCodes.push_back(code); }
     void finishFwUpgrade(int code) override { fwFinishedCodes.push_back(code); }
     void startFwUpgrade() override { ++fwStarts; }
     void restartScanningDevices() override { ++rescans; }
@@ -50,78 +61,21 @@ public:
     void setUserStartedUpgrade(bool v) override { userStarted = v; }
     void appendDescriptorDumpText(const juce::String& t) override { dump << t; }
 
-    std::map<PageId, FakePage> pages;
+    std::vector<Entry> started, applied;
+    std::vector<Ending> finished;
+    // Error results of ended exchanges, and codes of refused frames nobody asked for.
+    std::vector<int> finishedCodes, refusedCodes;
+    std::vector<bool> identifications;
+    int pageResets = 0;
     juce::StringArray statuses, infos, alerts;
     juce::String dump;
     bool mainEnabled = true, userStarted = false;
-    int presetUi = -1, fwStarts = 0, rescans = 0, devicePosts = 0;
-    std::vector<int> finishedCodes, fwFinishedCodes;
+    int fwStarts = 0, rescans = 0, devicePosts = 0;
+    std::vector<int> fwFinishedCodes;
     struct Check
     {
         int mode, product, kind;
     };
     std::vector<Check> catalogueChecks;
-};
-
-// One in-process port pair: what the tool sends is recorded; tests inject what the device says.
-class RecordingPortBackend : public MidiPortBackend
-{
-public:
-    juce::Array<juce::MidiDeviceInfo> getInputDevices() override
-    {
-        return {juce::MidiDeviceInfo("Test In", "test-in")};
-    }
-    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override
-    {
-        return {juce::MidiDeviceInfo("Test Out", "test-out")};
-    }
-
-    std::unique_ptr<MidiInputPort> openInput(const juce::String& id, MidiPortCallback* cb) override
-    {
-        callback = cb;
-        struct In : MidiInputPort
-        {
-            juce::String id;
-            juce::String getIdentifier() const override { return id; }
-            void start() override {}
-            void stop() override {}
-        };
-        auto in = std::make_unique<In>();
-        in->id = id;
-        return in;
-    }
-
-    std::unique_ptr<MidiOutputPort> openOutput(const juce::String& id) override
-    {
-        struct Out : MidiOutputPort
-        {
-            RecordingPortBackend* owner;
-            juce::String id;
-            juce::String getIdentifier() const override { return id; }
-            void sendMessageNow(const juce::MidiMessage& m) override { owner->sent.push_back(m); }
-            void clearAllPendingMessages() override {}
-        };
-        auto out = std::make_unique<Out>();
-        out->owner = this;
-        out->id = id;
-        return out;
-    }
-
-    // Delivers a whole frame (F0 ... F7) as if it came from the input with this identifier.
-    void inject(const std::vector<uint8_t>& frame, const juce::String& fromInput = "test-in")
-    {
-        callback->portMessageReceived(fromInput, juce::MidiMessage(frame.data(), (int)frame.size()));
-    }
-
-    std::vector<std::vector<uint8_t>> sentFrames() const
-    {
-        std::vector<std::vector<uint8_t>> frames;
-        for (auto& m : sent)
-            frames.emplace_back(m.getRawData(), m.getRawData() + m.getRawDataSize());
-        return frames;
-    }
-
-    MidiPortCallback* callback = nullptr;
-    std::vector<juce::MidiMessage> sent;
 };
 } // namespace testing_support

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "device/ProductCatalogue.h"
+#include "device/protocol/ProductCatalogue.h"
 #include "firmware/core/FirmwareImage.h"
 #include "firmware/core/FirmwareParserContext.h"
 

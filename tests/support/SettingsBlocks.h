@@ -1,6 +1,6 @@
 #pragma once
-#include "device/ProtocolTypes.h"
-#include "device/SnvSettings.h"
+#include "device/protocol/ProtocolTypes.h"
+#include "device/core/SnvSettings.h"
 #include "sim/SimBlocks.h"
 #include "sim/SimProductTable.h"
 #include "sim/SimulatedProduct.h"

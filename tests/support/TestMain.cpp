@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "device/MidiController.h"
+#include "device/core/MidiController.h"
 
 namespace
 {

@@ -1,0 +1,40 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+// The page protocol every page offers. Modes of enableDisableAllUi: 0 normal use, 1 everything
+// disabled (no device, disconnection, firmware upgrade), 2 an exchange of this page's categories
+// is running (each page decides which controls stay usable then).
+class PageProtocol
+{
+public:
+    virtual ~PageProtocol() = default;
+    virtual void createUiFromSelectedProduct() = 0;
+    virtual void initDefault(bool flag, bool flag2) = 0;
+    virtual void enableDisableAllUi(int mode) = 0;
+
+    // Events of the device link, given to every page after the window has applied the modes of
+    // its page table; a page refreshes what it shows of the category here.
+    virtual void settingExchangeStarted(uint8_t /*type*/, uint8_t /*category*/, uint8_t /*index*/) {}
+    virtual void settingBlockApplied(uint8_t /*type*/, uint8_t /*category*/, uint8_t /*index*/) {}
+    // The product went away; the window has reset the page and disables it next.
+    virtual void deviceDisconnected() {}
+};
+
+// What a page needs from the window around it: MainComponent, or a fake in the page tests.
+class PageHost
+{
+public:
+    virtual ~PageHost() = default;
+    // Redraws the full settings summary, when it is open.
+    virtual void refreshFullSettings() = 0;
+    // The properties file, keyed by the product's serial number.
+    virtual juce::String getPropertyValueForSerialNumber(const juce::String& serial,
+                                                         const juce::String& name) = 0;
+    virtual bool setPropertyForSerialNumber(const juce::String& serial, const juce::String& name,
+                                            const juce::String& value) = 0;
+    virtual bool removePropertyForSerialNumber(const juce::String& serial, const juce::String& name) = 0;
+    // Another page by its key (the component ID its page table row gives it), or nullptr.
+    virtual juce::Component* findPage(const juce::String& key) const = 0;
+};

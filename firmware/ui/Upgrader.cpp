@@ -1,0 +1,223 @@
+#include "firmware/ui/Upgrader.h"
+
+#include "app/MainComponent.h"
+#include "device/core/MidiController.h"
+
+Upgrader::Upgrader(MainComponent* p) : parent(p)
+{
+    setName("Upgrader");
+    setComponentID("Upgrader");
+
+    groupManual.setComponentID("groupManualUpdate");
+    groupManual.setText(TRANS("Manual update"));
+    addAndMakeVisible(groupManual);
+
+    buttonLoad.setComponentID("buttonLoadFirmware");
+    buttonLoad.setButtonText(TRANS("Load firmware"));
+    buttonLoad.setTooltip(TRANS("Click to load a firmware file from your disk"));
+    buttonLoad.addListener(this);
+    addAndMakeVisible(buttonLoad);
+
+    buttonStart.setComponentID("buttonStartUpgrade");
+    buttonStart.setButtonText(TRANS("Start upgrade"));
+    buttonStart.setTooltip(TRANS("Click to start upgrading firmware from a previoulsy loaded file"));
+    buttonStart.addListener(this);
+    addAndMakeVisible(buttonStart);
+
+    toggleManual.setComponentID("manualUpdate");
+    toggleManual.setButtonText(TRANS("Manual update"));
+    toggleManual.setTooltip(
+        TRANS("Check this box to enable upgrading the connected device with a firmware file\n\n"
+              "The software automatically checks for new firmware, but you may want to use a "
+              "firmware file provided by ORV, as a beta tester"));
+    toggleManual.addListener(this);
+    addAndMakeVisible(toggleManual);
+
+    buttonRestore.setComponentID("buttonRestoreFirmware");
+    buttonRestore.setTooltip(TRANS("Click to restore official firmware"));
+    buttonRestore.addListener(this);
+    addAndMakeVisible(buttonRestore);
+
+    enableDisableRestoreFwButton(false);
+    updateManualButton(1);
+    setSize(800, 448);
+}
+
+Upgrader::~Upgrader() = default;
+
+void Upgrader::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(0xFF323E44));
+}
+
+void Upgrader::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int buttonW = 160, buttonH = 28;
+    groupManual.setBounds(w / 2 - buttonW - 30, h / 2 - 70, 2 * buttonW + 60, 120);
+    toggleManual.setBounds(w / 2 - buttonW, h / 2 - 45, 2 * buttonW, 24);
+    buttonLoad.setBounds(w / 2 - buttonW - 10, h / 2, buttonW, buttonH);
+    buttonStart.setBounds(w / 2 + 10, h / 2, buttonW, buttonH);
+    buttonRestore.setBounds(w / 2 - 130, h / 2 + 80, 260, buttonH);
+}
+
+void Upgrader::buttonClicked(juce::Button* button)
+{
+    if (button == &buttonLoad)
+    {
+        loadFwFromFile();
+    }
+    else if (button == &buttonStart)
+    {
+        if (parent != nullptr)
+        {
+            parent->setUserStartedUpgrade(true);
+            parent->startFwUpgrade();
+        }
+    }
+    else if (button == &toggleManual)
+    {
+        updateManualButton(toggleManual.getToggleState() ? 0 : 1);
+    }
+    else if (button == &buttonRestore)
+    {
+        restoreOfficialFirmware();
+    }
+}
+
+void Upgrader::postStatus(const juce::String& text)
+{
+    MidiController::getInstance()->postMessageExternal(Status, text);
+}
+
+void Upgrader::loadFwFromFile()
+{
+    fileChooser = std::make_unique<juce::FileChooser>(TRANS("Choose a firmware Hex file..."),
+                                                      juce::File::getCurrentWorkingDirectory(), "*", true);
+    const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    juce::Component::SafePointer<Upgrader> safe(this);
+    fileChooser->launchAsync(flags,
+                             [safe](const juce::FileChooser& chooser)
+                             {
+                                 if (safe != nullptr && chooser.getURLResult().toString(false).isNotEmpty())
+                                     safe->fileSelected(chooser.getURLResult().toString(false));
+                             });
+}
+
+void Upgrader::fileSelected(const juce::String& url)
+{
+    if (url.isEmpty())
+        return;
+    const juce::URL location(url);
+    const auto error =
+        parseFirmwareFromHexFile(location.isLocalFile() ? location.getLocalFile() : juce::File(url));
+    if (error.isEmpty())
+    {
+        postStatus("Firmware file successfully loaded");
+        enableDisableFwUpgradeButton(true);
+        return;
+    }
+    enableDisableFwUpgradeButton(false);
+    if (!error.startsWith("Error 9"))
+    {
+        postStatus("Error while parsing firmware file : " + error);
+        MidiController::getInstance()->displayAlertWithText("Error while parsing firmware file : " + error,
+                                                            false, false);
+    }
+}
+
+juce::String Upgrader::autoStartFwUpgradeFromHexFileString(const juce::String& text)
+{
+    const auto error = parseFirmwareFromHexString(text);
+    if (error.isNotEmpty())
+    {
+        postStatus("Error while parsing firmware file : " + error);
+        enableDisableFwUpgradeButton(false);
+        return error;
+    }
+    postStatus("Firmware file successfully loaded");
+    enableDisableFwUpgradeButton(false);
+    if (parent != nullptr)
+    {
+        parent->setUserStartedUpgrade(true);
+        parent->startFwUpgrade();
+    }
+    return {};
+}
+
+juce::String Upgrader::parseFirmwareFromHexString(const juce::String& /*text*/)
+{
+    return "Error 1: firmware parsing not available";
+}
+
+juce::String Upgrader::parseFirmwareFromHexFile(const juce::File& /*file*/)
+{
+    return "Error 1: firmware parsing not available";
+}
+
+void Upgrader::updateManualButton(int mode)
+{
+    if (toggleManual.getToggleState())
+    {
+        buttonLoad.setEnabled(mode != 1);
+        buttonStart.setEnabled(mode != 1 && MidiController::getInstance()->fwSize != 0);
+    }
+    else
+    {
+        buttonLoad.setEnabled(false);
+        buttonStart.setEnabled(false);
+    }
+}
+
+void Upgrader::enableDisableFwUpgradeButton(bool enable)
+{
+    buttonStart.setEnabled(enable);
+}
+
+void Upgrader::enableDisableRestoreFwButton(bool enable)
+{
+    auto* mc = MidiController::getInstance();
+    if (enable && mc->deviceFwIsBeta)
+    {
+        buttonRestore.setButtonText(TRANS("Restore official Device firmware"));
+        buttonRestore.setEnabled(true);
+    }
+    else if (enable && mc->hostFwIsBeta)
+    {
+        buttonRestore.setButtonText(TRANS("Restore official Host firmware"));
+        buttonRestore.setEnabled(true);
+    }
+    else
+    {
+        buttonRestore.setButtonText(TRANS("Restore official firmware"));
+        buttonRestore.setEnabled(false);
+    }
+}
+
+void Upgrader::enableDisableAllUi(int mode)
+{
+    uiMode = mode;
+    const int product = MidiController::getInstance()->getSelectedProduct();
+    enableDisableRestoreFwButton(mode == 0 && product != ProductCatalogue::kNone);
+    updateManualButton(mode);
+}
+
+void Upgrader::restoreOfficialFirmware()
+{
+    auto* mc = MidiController::getInstance();
+    if (parent == nullptr)
+        return;
+    parent->restoreOfficialFirmware = true;
+    if (mc->hostFwIsBeta)
+    {
+        parent->getNewFwFiles(1, mc->getSelectedProduct(), mc->getFirmwareCatalogueUrl(), 0);
+    }
+    else if (mc->deviceFwIsBeta)
+    {
+        if (ProductCatalogue::isMainProduct(mc->getSelectedProduct()))
+            mc->switchQzToObriProduct();
+        else if (ProductCatalogue::isDeviceSideProduct(mc->getSelectedProduct()))
+            parent->getNewFwFiles(1, mc->getSelectedProduct(), mc->getFirmwareCatalogueUrl(), 0);
+    }
+}
