@@ -1,6 +1,7 @@
 # Thin wrapper over CMake. `make test` and `make demo` are what a newcomer runs first.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CCACHE := $(shell command -v ccache 2>/dev/null)
@@ -13,7 +14,7 @@ endif
 # Run GUI programs under a virtual display when there is no screen.
 XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps configure build test test-asan run demo bench format format-check clean
+.PHONY: all deps configure build test test-asan test-tsan run demo bench format format-check clean
 
 all: build
 
@@ -35,6 +36,14 @@ test-asan: deps
 	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) -LE alsa-vm $(CTEST_ARGS)
 
+# Optimised, as the suite runs several times slower under ThreadSanitizer. Any report fails the
+# test that caused it; tests/tsan.supp may only list races inside JUCE itself.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) $(CMAKE_FLAGS) -DQZ_SANITIZE_THREAD=ON -DQZ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
+	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 history_size=4" \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) -LE alsa-vm $(CTEST_ARGS)
+
 run: build
 	$(XRUN) ./$(BUILD_DIR)/qzmidi-tools
 
@@ -43,6 +52,7 @@ demo: build
 
 bench: build
 	./$(BUILD_DIR)/bench/qz-bench
+	./bench/idle/idle-bench.sh $(BUILD_DIR)
 
 images: configure  # redraws resources/images; commit the result
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target qz-image-gen && ./$(BUILD_DIR)/qz-image-gen resources/images
@@ -57,4 +67,4 @@ format-check:
 	$(FORMAT_SOURCES) | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR)

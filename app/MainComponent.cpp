@@ -29,6 +29,7 @@ juce::Font regularFont(float height)
 MainComponent::MainComponent()
 {
     setComponentID("MainComponent");
+    mailbox = MessageMailbox::create(*this);
 
     tooltipWindow = std::make_unique<juce::TooltipWindow>(nullptr, 700);
     lookAndFeel = std::make_unique<LookAndFeelCustom>();
@@ -85,6 +86,7 @@ MainComponent::MainComponent()
 
 MainComponent::~MainComponent()
 {
+    mailbox->close();
     stopTimer();
     fwDownloadThread = nullptr;
     appVersionThread = nullptr;
@@ -292,7 +294,7 @@ bool MainComponent::removePropertyForSerialNumber(const juce::String& serial, co
 void MainComponent::postMessageExternal(int code, const juce::String& text, const FwFileModel& fwFile,
                                         const AppVersionModel& appVersion)
 {
-    postMessage(new AsyncMessageCallBacks(code, text, fwFile, appVersion));
+    mailbox->post(new AsyncMessageCallBacks(code, text, fwFile, appVersion));
 }
 
 void MainComponent::handleMessage(const juce::Message& message)

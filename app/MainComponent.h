@@ -16,6 +16,7 @@ class LookAndFeelCustom;
 class FileDownloadThread;
 struct PageRow;
 class AppVersionCheckThread;
+class MessageMailbox;
 
 // The content of the main window: tabs with the pages, preset bar, status and information
 // lines, the one-second connection timer, the properties file and the online threads.
@@ -164,6 +165,8 @@ private:
     std::unique_ptr<FullMapWindow> fullSettingsWindow;
     juce::Image logo;
 
+    // Results of the online threads reach handleMessage through this; closed first on destruction.
+    std::shared_ptr<MessageMailbox> mailbox;
     std::unique_ptr<FileDownloadThread> fwDownloadThread;
     std::unique_ptr<AppVersionCheckThread> appVersionThread;
     std::unique_ptr<juce::Thread> deviceReportThread;

@@ -70,7 +70,11 @@ void MainComponent::timerCallback()
         lastScanResult = result;
         if (result == kNone)
         {
-            updateStatus(TRANS("Searching USB connected device..."));
+            // Without a sequencer no port can ever show up: say why instead of searching forever.
+            if (mc->getPortBackend().isMidiSystemAvailable())
+                updateStatus(TRANS("Searching USB connected device..."));
+            else
+                updateStatus(TRANS("This machine has no ALSA sequencer, so no MIDI ports can be seen"));
         }
         else if (result == kBootloader)
         {

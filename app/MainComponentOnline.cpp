@@ -57,14 +57,14 @@ void MainComponent::showOkCancelBox(const juce::String& title, const juce::Strin
 void MainComponent::getNewFwFiles(int /*mode*/, int product, const juce::String& url, int kind)
 {
     fwDownloadThread = nullptr; // stops the previous request and waits for it
-    fwDownloadThread = std::make_unique<FileDownloadThread>(url, this, product, kind);
+    fwDownloadThread = std::make_unique<FileDownloadThread>(url, mailbox, product, kind);
     fwDownloadThread->startThread();
 }
 
 void MainComponent::checkNewAppVersion(const juce::String& url, int mode)
 {
     appVersionThread = nullptr;
-    appVersionThread = std::make_unique<AppVersionCheckThread>(url, this, mode);
+    appVersionThread = std::make_unique<AppVersionCheckThread>(url, mailbox, mode);
     appVersionThread->startThread();
 }
 

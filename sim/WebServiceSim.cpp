@@ -56,6 +56,45 @@ juce::var stringArray(const juce::StringArray& lines)
         items.add(line);
     return items;
 }
+
+// The HTTP library fills lookup tables of its own (function statics) on the first request it
+// parses. It is not built for ThreadSanitizer, which therefore cannot see that a later request on
+// another worker only reads them once they are complete, and reports a race. So start() sends a
+// few warm-up requests, each handled whole while this gate is held, and every later request
+// passes the gate: their order is then visible to the sanitizer.
+struct WarmUpGate
+{
+    std::mutex lock;
+    bool warmingUp = true;
+
+    void run(const std::function<void()>& job)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        if (!warmingUp)
+            g.unlock();
+        job();
+    }
+
+    void open()
+    {
+        const std::lock_guard<std::mutex> g(lock);
+        warmingUp = false;
+    }
+};
+
+class GatedThreadPool : public httplib::ThreadPool
+{
+public:
+    GatedThreadPool(size_t n, std::shared_ptr<WarmUpGate> g) : httplib::ThreadPool(n), gate(std::move(g)) {}
+
+    void enqueue(std::function<void()> fn) override
+    {
+        httplib::ThreadPool::enqueue([g = gate, fn = std::move(fn)] { g->run(fn); });
+    }
+
+private:
+    std::shared_ptr<WarmUpGate> gate;
+};
 } // namespace
 
 struct WebServiceSim::Impl
@@ -344,6 +383,8 @@ bool WebServiceSim::start(int port)
 {
     stop();
     auto server = std::make_unique<httplib::Server>();
+    auto gate = std::make_shared<WarmUpGate>();
+    server->new_task_queue = [gate] { return new GatedThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT, gate); };
     server->set_keep_alive_max_count(1);
     server->set_read_timeout(2, 0);
     server->set_write_timeout(2, 0);
@@ -369,6 +410,13 @@ bool WebServiceSim::start(int port)
     // socket meanwhile, so this wait is short.
     for (int i = 0; i < 2000 && !raw->is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // Paths no handler serves: nothing is counted or recorded.
+    httplib::Client warmUp("127.0.0.1", bound);
+    warmUp.set_connection_timeout(2, 0);
+    warmUp.Get("/warm-up");
+    warmUp.Post("/warm-up", "{}", "application/json");
+    gate->open();
     return true;
 }
 

@@ -1,7 +1,30 @@
 #include "device/core/JuceMidiPortBackend.h"
 
+#include <cstdarg>
+// alsa/error.h declares snd_lib_error_set_local outside its extern "C" block.
+extern "C"
+{
+#include <alsa/error.h>
+}
+#include <alsa/asoundlib.h>
+
 namespace
 {
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, va_list) {}
+
+// Opens and closes the sequencer as JUCE does (which also lets the kernel load the sequencer
+// module on demand), with ALSA's messages silenced on this thread only.
+bool sequencerOpensQuietly()
+{
+    const auto previous = snd_lib_error_set_local(ignoreAlsaMessage);
+    snd_seq_t* seq = nullptr;
+    const bool opened = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, 0) == 0;
+    if (opened)
+        snd_seq_close(seq);
+    snd_lib_error_set_local(previous);
+    return opened;
+}
+
 class JuceInputPort : public MidiInputPort, private juce::MidiInputCallback
 {
 public:
@@ -41,14 +64,47 @@ private:
 };
 } // namespace
 
+bool JuceMidiPortBackend::checkSequencer()
+{
+    sequencerMissing = !sequencerOpensQuietly();
+    sequencerChecked = true;
+    return !sequencerMissing;
+}
+
+juce::Array<juce::MidiDeviceInfo> JuceMidiPortBackend::listDevices(bool inputs)
+{
+    if (sequencerMissing && !checkSequencer())
+        return {};
+    auto devices = inputs ? juce::MidiInput::getAvailableDevices() : juce::MidiOutput::getAvailableDevices();
+    // JUCE lists nothing both when there are no ports and when there is no sequencer.
+    if (devices.isEmpty())
+    {
+        checkSequencer();
+    }
+    else
+    {
+        sequencerMissing = false;
+        sequencerChecked = true;
+    }
+    return devices;
+}
+
 juce::Array<juce::MidiDeviceInfo> JuceMidiPortBackend::getInputDevices()
 {
-    return juce::MidiInput::getAvailableDevices();
+    return listDevices(true);
 }
 
 juce::Array<juce::MidiDeviceInfo> JuceMidiPortBackend::getOutputDevices()
 {
-    return juce::MidiOutput::getAvailableDevices();
+    return listDevices(false);
+}
+
+bool JuceMidiPortBackend::isMidiSystemAvailable()
+{
+    // Listing looks again while the sequencer is missing; this only reports what it found.
+    if (!sequencerChecked)
+        checkSequencer();
+    return !sequencerMissing;
 }
 
 std::unique_ptr<MidiInputPort> JuceMidiPortBackend::openInput(const juce::String& identifier,

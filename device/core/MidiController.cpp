@@ -46,6 +46,7 @@ MidiController::MidiController()
 
 MidiController::~MidiController()
 {
+    mailbox->close();
     *aliveFlag = false;
     stopTimer();
     CloseMidiIn();
@@ -96,7 +97,7 @@ const uint8_t* MidiController::getManufacturerId()
 
 void MidiController::postMessageExternal(int code, const juce::String& text)
 {
-    postMessage(new AsyncMessage(code, text));
+    mailbox->post(new AsyncMessage(code, text));
 }
 
 void MidiController::handleMessage(const juce::Message& message)

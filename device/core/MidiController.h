@@ -12,6 +12,7 @@
 #include "device/core/AsyncMessages.h"
 #include "device/core/ConnectedUsbDevInfo.h"
 #include "device/core/ControllerHost.h"
+#include "device/core/MessageMailbox.h"
 #include "device/core/SettingCategories.h"
 #include "device/protocol/FirmwareGates.h"
 #include "device/protocol/MidiPortBackend.h"
@@ -281,6 +282,8 @@ private:
     std::array<uint32_t, SnvCapacity::kMapperWords> scratchMapper{};
 
     MidiControllerHost* mainComponent = nullptr;
+    // Messages to this controller, from the MIDI input thread too.
+    std::shared_ptr<MessageMailbox> mailbox = MessageMailbox::create(*this);
     std::shared_ptr<MidiPortBackend> portBackend;
     std::unique_ptr<MidiInputPort> midiIn;
     std::unique_ptr<MidiOutputPort> midiOut;

@@ -41,4 +41,8 @@ public:
     virtual std::unique_ptr<MidiInputPort> openInput(const juce::String& identifier,
                                                      MidiPortCallback* callback) = 0;
     virtual std::unique_ptr<MidiOutputPort> openOutput(const juce::String& identifier) = 0;
+
+    // False when the machine has no MIDI system at all (no ALSA sequencer), so no port can ever
+    // be listed. Asked again on every scan: a MIDI system that appears later is then found.
+    virtual bool isMidiSystemAvailable() { return true; }
 };

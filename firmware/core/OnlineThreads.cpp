@@ -61,12 +61,12 @@ Answer fetchAnswer(const juce::String& url, const BoundedHttp::Limits& limits, j
     return Answer::Text;
 }
 
-void post(juce::Thread& thread, juce::MessageListener* listener, int code, const juce::String& text,
+void post(juce::Thread& thread, MessageMailbox* mailbox, int code, const juce::String& text,
           const FwFileModel& fw, const AppVersionModel& app)
 {
     // A thread that is being replaced or deleted no longer reports.
-    if (listener != nullptr && !thread.threadShouldExit())
-        listener->postMessage(new AsyncMessageCallBacks(code, text, fw, app));
+    if (mailbox != nullptr && !thread.threadShouldExit())
+        mailbox->post(new AsyncMessageCallBacks(code, text, fw, app));
 }
 
 bool has(const juce::var& object, const char* name)
@@ -82,9 +82,9 @@ juce::String member(const juce::var& object, const char* name)
 
 // ---- FileDownloadThread -----------------------------------------------------------------------
 
-FileDownloadThread::FileDownloadThread(const juce::String& u, juce::MessageListener* l, int product, int k,
-                                       const BoundedHttp::Limits& lim)
-    : juce::Thread("fileDwthread"), url(u), listener(l), productId(product), kind(k), limits(lim)
+FileDownloadThread::FileDownloadThread(const juce::String& u, std::shared_ptr<MessageMailbox> box,
+                                       int product, int k, const BoundedHttp::Limits& lim)
+    : juce::Thread("fileDwthread"), url(u), mailbox(std::move(box)), productId(product), kind(k), limits(lim)
 {
 }
 
@@ -100,17 +100,17 @@ void FileDownloadThread::run()
         return;
     if (text.length() <= kMinUsefulAnswerChars)
     {
-        post(*this, listener, FirmwareCatalogueReceived, {}, {}, {});
+        post(*this, mailbox.get(), FirmwareCatalogueReceived, {}, {}, {});
         return;
     }
     if (kind == FirmwareFile)
     {
-        post(*this, listener, FirmwareFileReceived, text, {}, {});
+        post(*this, mailbox.get(), FirmwareFileReceived, text, {}, {});
         return;
     }
     const auto model = decodeFwJson(text, productId);
     if (model.valid)
-        post(*this, listener, FirmwareCatalogueReceived, {}, model, {});
+        post(*this, mailbox.get(), FirmwareCatalogueReceived, {}, model, {});
 }
 
 juce::String FileDownloadThread::catalogueKeyForProduct(int productId)
@@ -165,9 +165,9 @@ FwFileModel FileDownloadThread::decodeFwJson(const juce::String& text, int produ
 
 // ---- AppVersionCheckThread --------------------------------------------------------------------
 
-AppVersionCheckThread::AppVersionCheckThread(const juce::String& u, juce::MessageListener* l, int m,
-                                             const BoundedHttp::Limits& lim)
-    : juce::Thread("appVersionCheckThread"), url(u), listener(l), mode(m), limits(lim)
+AppVersionCheckThread::AppVersionCheckThread(const juce::String& u, std::shared_ptr<MessageMailbox> box,
+                                             int m, const BoundedHttp::Limits& lim)
+    : juce::Thread("appVersionCheckThread"), url(u), mailbox(std::move(box)), mode(m), limits(lim)
 {
 }
 
@@ -185,12 +185,12 @@ void AppVersionCheckThread::run()
         return;
     if (text.length() <= kMinUsefulAnswerChars)
     {
-        post(*this, listener, AppVersionReceived, {}, {}, {});
+        post(*this, mailbox.get(), AppVersionReceived, {}, {}, {});
         return;
     }
     const auto model = decodeFwJson(text);
     if (model.valid)
-        post(*this, listener, AppVersionReceived, {}, {}, model);
+        post(*this, mailbox.get(), AppVersionReceived, {}, {}, model);
 }
 
 AppVersionModel AppVersionCheckThread::decodeFwJson(const juce::String& text)

@@ -1,13 +1,15 @@
 #pragma once
 #include <juce_events/juce_events.h>
 
+#include "device/core/MessageMailbox.h"
 #include "firmware/core/BoundedHttp.h"
 #include "firmware/core/OnlineModels.h"
 
 // Background lookups on the maker's web service. Each thread copies everything it needs when it
 // is created, reads one answer with bounded time and size, decodes it on its own thread and
-// posts at most one AsyncMessageCallBacks to the listener. The listener must outlive the thread;
-// deleting a thread stops it and waits for it, which takes at most a few tens of milliseconds.
+// posts at most one AsyncMessageCallBacks to the mailbox, which hands it to its listener on the
+// message thread unless it was closed meanwhile. Deleting a thread stops it and waits for it,
+// which takes at most a few tens of milliseconds.
 
 // Answers of this many characters or fewer count as no answer.
 constexpr int kMinUsefulAnswerChars = 50;
@@ -22,8 +24,8 @@ public:
         FirmwareFile = 1,
     };
 
-    FileDownloadThread(const juce::String& url, juce::MessageListener* listener, int productId, int kind,
-                       const BoundedHttp::Limits& limits = {});
+    FileDownloadThread(const juce::String& url, std::shared_ptr<MessageMailbox> mailbox, int productId,
+                       int kind, const BoundedHttp::Limits& limits = {});
     ~FileDownloadThread() override;
 
     void run() override;
@@ -36,7 +38,7 @@ public:
 
 private:
     const juce::String url;
-    juce::MessageListener* const listener;
+    const std::shared_ptr<MessageMailbox> mailbox;
     const int productId;
     const int kind;
     const BoundedHttp::Limits limits;
@@ -50,7 +52,7 @@ class AppVersionCheckThread : public juce::Thread
 public:
     static constexpr int kModeAppVersions = 2;
 
-    AppVersionCheckThread(const juce::String& url, juce::MessageListener* listener, int mode,
+    AppVersionCheckThread(const juce::String& url, std::shared_ptr<MessageMailbox> mailbox, int mode,
                           const BoundedHttp::Limits& limits = {});
     ~AppVersionCheckThread() override;
 
@@ -61,7 +63,7 @@ public:
 
 private:
     const juce::String url;
-    juce::MessageListener* const listener;
+    const std::shared_ptr<MessageMailbox> mailbox;
     const int mode;
     const BoundedHttp::Limits limits;
 

@@ -120,9 +120,17 @@ TEST(EndToEndConnection, UnpluggingMidReadDisconnectsAndResetsEveryPage)
     EndToEndRig rig(false);
     auto& product = rig.addProduct(zarn());
     startAndConnect(rig);
-    rig.mc->defaultTimeoutSeconds = 0.1f;
     ASSERT_TRUE(pumpUntil([&] { return readsByCategory(product)[FilterStatus] > 3; }));
     product.unplug();
+
+    // Answers sent before the unplug still arrive; then the command in flight is never answered
+    // and its time-out ends the read, run here rather than waited for.
+    ASSERT_TRUE(product.waitUntilIdle(5000));
+    bool drained = false;
+    juce::MessageManager::callAsync([&] { drained = true; });
+    ASSERT_TRUE(pumpUntil([&] { return drained; }));
+    if (rig.mc->isAnswerTimerRunning())
+        rig.mc->answerTimerExpired();
 
     ASSERT_TRUE(pumpUntil([&] { return disconnected(rig); }));
     EXPECT_EQ(rig.mc->getSelectedProduct(), 255);

@@ -31,6 +31,7 @@ public:
         AppVersionModel app;
     };
     std::vector<Result> results;
+    const std::shared_ptr<MessageMailbox> mailbox = MessageMailbox::create(*this);
 
     void handleMessage(const juce::Message& m) override
     {
@@ -51,7 +52,7 @@ public:
     void drain()
     {
         markerSeen = false;
-        postMessage(new juce::Message());
+        mailbox->post(new juce::Message());
         ASSERT_TRUE(pumpUntil([this] { return markerSeen; }));
     }
 
@@ -75,7 +76,7 @@ protected:
 TEST_F(OnlineThreadsTest, CatalogueEntryIsFetchedAndDecoded)
 {
     sim.setCatalogueVersion(6, "4.1", {"Fix A", "Fix B"});
-    FileDownloadThread thread(url(kCataloguePath), &recorder, 6, FileDownloadThread::Catalogue);
+    FileDownloadThread thread(url(kCataloguePath), recorder.mailbox, 6, FileDownloadThread::Catalogue);
     recorder.runToEnd(thread);
 
     ASSERT_EQ(recorder.results.size(), 1u);
@@ -94,10 +95,10 @@ TEST_F(OnlineThreadsTest, FirmwareFileComesBackAsTextAndAShortOneAsNoAnswer)
     sim.setFirmwareFile("long.hex", hex);
     sim.setFirmwareFile("short.hex", ":00000001FF\n");
 
-    FileDownloadThread longFile(sim.getFirmwareUrl("long.hex"), &recorder, 6,
+    FileDownloadThread longFile(sim.getFirmwareUrl("long.hex"), recorder.mailbox, 6,
                                 FileDownloadThread::FirmwareFile);
     recorder.runToEnd(longFile);
-    FileDownloadThread shortFile(sim.getFirmwareUrl("short.hex"), &recorder, 6,
+    FileDownloadThread shortFile(sim.getFirmwareUrl("short.hex"), recorder.mailbox, 6,
                                  FileDownloadThread::FirmwareFile);
     recorder.runToEnd(shortFile);
 
@@ -111,12 +112,13 @@ TEST_F(OnlineThreadsTest, FirmwareFileComesBackAsTextAndAShortOneAsNoAnswer)
 TEST_F(OnlineThreadsTest, AppVersionsOnlyInMode2)
 {
     sim.setAppVersion("8.7", {"New look"});
-    AppVersionCheckThread other(url(kVersionsPath), &recorder, 0);
+    AppVersionCheckThread other(url(kVersionsPath), recorder.mailbox, 0);
     recorder.runToEnd(other);
     EXPECT_TRUE(recorder.results.empty());
     EXPECT_EQ(sim.getRequestCount(kVersionsPath), 0);
 
-    AppVersionCheckThread versions(url(kVersionsPath), &recorder, AppVersionCheckThread::kModeAppVersions);
+    AppVersionCheckThread versions(url(kVersionsPath), recorder.mailbox,
+                                   AppVersionCheckThread::kModeAppVersions);
     recorder.runToEnd(versions);
     ASSERT_EQ(recorder.results.size(), 1u);
     EXPECT_EQ(recorder.results[0].code, AppVersionReceived);
@@ -156,10 +158,10 @@ TEST_F(OnlineThreadsTest, BadAnswersPostNothingOrAnInvalidModel)
         recorder.results.clear();
         const auto base = c.base.isEmpty() ? sim.getBaseUrl() : c.base;
 
-        FileDownloadThread catalogueThread(base + kCataloguePath, &recorder, 6, FileDownloadThread::Catalogue,
-                                           c.limits);
+        FileDownloadThread catalogueThread(base + kCataloguePath, recorder.mailbox, 6,
+                                           FileDownloadThread::Catalogue, c.limits);
         recorder.runToEnd(catalogueThread);
-        AppVersionCheckThread versionThread(base + kVersionsPath, &recorder, 2, c.limits);
+        AppVersionCheckThread versionThread(base + kVersionsPath, recorder.mailbox, 2, c.limits);
         recorder.runToEnd(versionThread);
 
         if (!c.postsInvalidModel)
@@ -182,7 +184,8 @@ TEST_F(OnlineThreadsTest, StalledAnswerEndsByItsBoundOrWhenTheThreadIsDeleted)
     // Bounded: the thread gives up by itself and reports no answer.
     BoundedHttp::Limits quick;
     quick.totalTimeoutMs = 300;
-    FileDownloadThread bounded(url(kCataloguePath), &recorder, 6, FileDownloadThread::Catalogue, quick);
+    FileDownloadThread bounded(url(kCataloguePath), recorder.mailbox, 6, FileDownloadThread::Catalogue,
+                               quick);
     recorder.runToEnd(bounded);
     ASSERT_EQ(recorder.results.size(), 1u);
     EXPECT_FALSE(recorder.results[0].fw.valid);
@@ -191,7 +194,7 @@ TEST_F(OnlineThreadsTest, StalledAnswerEndsByItsBoundOrWhenTheThreadIsDeleted)
     sim.releaseStalls();
     ASSERT_TRUE(pumpUntil([this] { return sim.getStalledCount() == 0; }));
     recorder.results.clear();
-    auto waiting = std::make_unique<FileDownloadThread>(url(kCataloguePath), &recorder, 6, 0);
+    auto waiting = std::make_unique<FileDownloadThread>(url(kCataloguePath), recorder.mailbox, 6, 0);
     waiting->startThread();
     ASSERT_TRUE(pumpUntil([this] { return sim.getStalledCount() == 1; }, 10000));
     EXPECT_TRUE(waiting->isThreadRunning());

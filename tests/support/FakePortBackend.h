@@ -15,6 +15,7 @@ class FakePortBackend : public MidiPortBackend
 public:
     juce::Array<juce::MidiDeviceInfo> ins, outs;
     std::vector<Frame> sent;
+    bool midiSystem = true; // false: a machine without a MIDI system
 
     // A product's port pair named `name`, with identifiers "in:<name>" and "out:<name>".
     void plug(const juce::String& name)
@@ -40,6 +41,7 @@ public:
 
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return ins; }
     juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { return outs; }
+    bool isMidiSystemAvailable() override { return midiSystem; }
 
     std::unique_ptr<MidiInputPort> openInput(const juce::String& id, MidiPortCallback* cb) override
     {

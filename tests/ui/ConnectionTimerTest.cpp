@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainComponent.h"
+#include "device/core/JuceMidiPortBackend.h"
 #include "device/ui/Settings.h"
 #include "firmware/ui/Upgrader.h"
 #include "ports/ui/RouterMidi.h"
@@ -58,6 +59,47 @@ TEST_F(ConnectionTimerTest, WithoutProductTheStatusSaysSearching)
     EXPECT_EQ(main->lastScanResult, 255);
     EXPECT_TRUE(main->isTimerRunning());
     EXPECT_TRUE(ports->sent.empty());
+}
+
+TEST_F(ConnectionTimerTest, WithoutMidiSystemTheStatusSaysSoAndASequencerLoadedLaterIsUsed)
+{
+    ports->midiSystem = false;
+    main->timerCallback();
+    EXPECT_EQ(status(), "This machine has no ALSA sequencer, so no MIDI ports can be seen");
+    EXPECT_EQ(main->connectionState, 0);
+    EXPECT_TRUE(main->isTimerRunning());
+
+    // The sequencer module is loaded and a product is plugged in: found without a restart.
+    ports->midiSystem = true;
+    main->timerCallback();
+    EXPECT_EQ(status(), "Searching USB connected device...");
+    ports->plug("TavoMIDI-Pro MIDI 1");
+    main->timerCallback();
+    EXPECT_EQ(main->connectionState, 8);
+    EXPECT_EQ(ports->sent, std::vector<Frame>{kIdentifyQueryTavoSide});
+}
+
+// The system's own ports, on a machine without a sequencer (such as the build machines).
+TEST(SystemMidiPorts, WithoutSequencerNothingIsListedAndAlsaComplainsOnlyOnce)
+{
+    if (juce::File("/dev/snd/seq").exists())
+        GTEST_SKIP() << "this machine has an ALSA sequencer";
+    JuceMidiPortBackend backend;
+    testing::internal::CaptureStderr();
+    for (int scan = 0; scan < 3; ++scan)
+    {
+        EXPECT_TRUE(backend.getInputDevices().isEmpty());
+        EXPECT_TRUE(backend.getOutputDevices().isEmpty());
+        EXPECT_FALSE(backend.isMidiSystemAvailable());
+    }
+    // ALSA's own message reaches the user, but not on every scan.
+    juce::StringArray alsaLines;
+    for (const auto& line : juce::StringArray::fromLines(testing::internal::GetCapturedStderr()))
+        if (line.startsWith("ALSA lib"))
+            alsaLines.add(line);
+    auto distinct = alsaLines;
+    distinct.removeDuplicates(false);
+    EXPECT_EQ(alsaLines, distinct);
 }
 
 TEST_F(ConnectionTimerTest, ProductIsQueriedAndPendingExchangesAreNotInterrupted)
