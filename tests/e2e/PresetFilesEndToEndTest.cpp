@@ -2,6 +2,7 @@
 
 #include "options/core/PresetFileFormat.h"
 #include "options/ui/Presets.h"
+#include "sim/SimBlocks.h"
 #include "support/EndToEndRig.h"
 
 using namespace SettingCategory;
@@ -34,15 +35,16 @@ TEST(PresetFilesEndToEnd, APresetLoadedFromAFileIsWhatTheProductHoldsAfterSwitch
     config.mainFirmware = {4, 0};
     config.deviceFirmware = {7, 0};
     auto& product = rig.addProduct(config);
+    // "Preset 2" is current when the tool connects.
     auto storage = product.getFactoryDefaults();
-    storage.presetWord = 0x4302;
+    storage.presetWord = 0x4301;
     ASSERT_TRUE(product.setStorage(storage));
-    product.setCurrentPreset(2);
+    product.setCurrentPreset(1);
 
     rig.start();
     ASSERT_TRUE(rig.connectDirectly(12, product.getPortNames()[0]));
     ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
-    ASSERT_EQ(rig.mc->getCurrentPreset(), 2);
+    ASSERT_EQ(rig.mc->getCurrentPreset(), 1);
     auto* bar = rig.main->getPresetsClassPointer();
     ASSERT_NE(bar, nullptr);
 
@@ -51,7 +53,7 @@ TEST(PresetFilesEndToEnd, APresetLoadedFromAFileIsWhatTheProductHoldsAfterSwitch
     ASSERT_TRUE(pumpUntil([&] { return linkIdle(*rig.mc); }, 20000));
 
     // To preset 1 and back, as the user picks them in the list; each switch reads everything again.
-    for (const int preset : {0, 2})
+    for (const int preset : {0, 1})
     {
         bar->getPresetComboBox().setSelectedItemIndex(preset, juce::sendNotificationAsync);
         ASSERT_TRUE(
@@ -63,7 +65,11 @@ TEST(PresetFilesEndToEnd, APresetLoadedFromAFileIsWhatTheProductHoldsAfterSwitch
     const auto doc = juce::JSON::parse(file);
     auto expectBlock = [&](int category, int index, const juce::var& value)
     {
-        const auto held = product.getBlock(category, index, 2);
+        const auto held = product.getBlock(category, index, 1);
+        // The preset that was current before the switch keeps its factory values.
+        SimBlocks::Values factory;
+        ASSERT_TRUE(SimBlocks::get(storage, category, index, 0, false, factory));
+        EXPECT_EQ(product.getBlock(category, index, 0), factory) << category << " " << index;
         ASSERT_EQ(held.size(), 1u) << category << " " << index;
         EXPECT_EQ(held[0], hexOf(value)) << category << " " << index;
     };
@@ -75,7 +81,7 @@ TEST(PresetFilesEndToEnd, APresetLoadedFromAFileIsWhatTheProductHoldsAfterSwitch
         expectBlock(FilterStatus, i, doc["FilterStatus"][i]);
     for (int m = 0; m < doc["Mapper"].size(); ++m)
     {
-        const auto held = product.getBlock(SettingCategory::Mapper, m, 2);
+        const auto held = product.getBlock(SettingCategory::Mapper, m, 1);
         ASSERT_EQ(held.size(), 6u);
         for (int w = 0; w < 6; ++w)
             EXPECT_EQ(held[(size_t)w], hexOf(doc["Mapper"][m][PresetFileFormat::kMapperKeys[w]]))
@@ -84,9 +90,10 @@ TEST(PresetFilesEndToEnd, APresetLoadedFromAFileIsWhatTheProductHoldsAfterSwitch
     expectBlock(TrsType, 0, doc["TrsType"]);
     expectBlock(Sync24, 0, doc["Sync-24"]);
     expectBlock(PowerDown, 0, doc["Power-Down"]);
-    EXPECT_EQ(product.getBlock(PresetSetting, 0, 2)[0], (hexOf(doc["PresetSetting"]) & ~0x1Fu) | 2u);
-    EXPECT_EQ(bar->getPresetNameStrFromSnvSetting(2), "All Blocks");
+    EXPECT_EQ(product.getBlock(PresetSetting, 0, 1)[0], (hexOf(doc["PresetSetting"]) & ~0x1Fu) | 1u);
+    EXPECT_EQ(bar->getPresetNameStrFromSnvSetting(1), "All Blocks");
+    EXPECT_EQ(bar->getPresetNameStrFromSnvSetting(0), "Preset 1");
     EXPECT_EQ(bar->getPresetComboBox().getText(), "All Blocks") << "the name the product holds";
-    EXPECT_FALSE(bar->isPresetModified(2)) << "the product holds what the file says";
+    EXPECT_FALSE(bar->isPresetModified(1)) << "the product holds what the file says";
     EXPECT_TRUE(rig.alerts.isEmpty()) << rig.alerts.joinIntoString("|");
 }

@@ -4,6 +4,9 @@
 #include "device/ui/PageProtocol.h"
 #include "support/PresetBarFixture.h"
 
+#include <cstring>
+#include <map>
+
 using namespace SettingCategory;
 using namespace testing_support;
 
@@ -152,16 +155,36 @@ TEST_F(PresetFilesUiTest, SavingPresetThreeOfProductSixIntoLiveSet)
 
 TEST_F(PresetFilesUiTest, ARefusedFileNameLeavesTheChosenFileAsItWas)
 {
-    connect(6, 4.0f, 2);
-    const auto file = dir.file(juce::CharPointer_UTF8("Caf\xc3\xa9.qzp"));
-    ASSERT_TRUE(file.replaceWithText("my old preset"));
-    saveThroughTheDialog(file);
-    EXPECT_EQ(alerts, juce::StringArray("W:Error:Error: The file name must contain only ASCII (no accent, no "
-                                        "special character) and be limited to 16 chars"));
-    EXPECT_EQ(file.loadFileAsString(), "my old preset");
-    EXPECT_EQ(find<juce::Label>("labelPresetNameError")->getText(), "Please use only ASCII chars");
-    EXPECT_TRUE(ports->sent.empty());
-    EXPECT_EQ(bar->getPresetFilePaths()[2], "");
+    const struct
+    {
+        juce::String fileName;
+        const char* message;
+    } cases[] = {
+        {juce::CharPointer_UTF8("Caf\xc3\xa9.qzp"), "Please use only ASCII chars"},
+        {"Seventeen chars x.qzp", "Please use 16 chars max"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fileName);
+        connect(6, 4.0f, 2);
+        bar->clearPerPresetStrings();
+        alerts.clear();
+        ports->sent.clear();
+        const auto file = dir.file(c.fileName);
+        ASSERT_TRUE(file.replaceWithText("my old preset"));
+        saveThroughTheDialog(file);
+        EXPECT_EQ(alerts,
+                  juce::StringArray("W:Error:Error: The file name must contain only ASCII (no accent, "
+                                    "no special character) and be limited to 16 chars"));
+        EXPECT_EQ(file.loadFileAsString(), "my old preset");
+        EXPECT_EQ(dir.fileNames().size(), 1) << "no temporary file left beside it";
+        EXPECT_EQ(find<juce::Label>("labelPresetNameError")->getText(), c.message);
+        EXPECT_TRUE(ports->sent.empty());
+        EXPECT_EQ(bar->getPresetFilePaths()[2], "");
+        EXPECT_EQ(box().getText(), "Preset 3") << "the preset keeps its name";
+        EXPECT_TRUE(isEnabled("buttonSaveSinglePreset")) << "still not saved anywhere";
+        file.deleteFile();
+    }
 }
 
 TEST_F(PresetFilesUiTest, AProductGoneWhileTheSaveDialogWasOpenWritesNothing)
@@ -178,21 +201,41 @@ TEST_F(PresetFilesUiTest, AProductGoneWhileTheSaveDialogWasOpenWritesNothing)
     EXPECT_EQ(bar->getPresetFilePaths()[2], "");
 }
 
-TEST_F(PresetFilesUiTest, AFileOfAnotherProductIsRecordedButNothingIsWritten)
+TEST_F(PresetFilesUiTest, ARefusedFileIsRecordedButChangesAndWritesNothing)
 {
-    connect(6, 4.0f, 2);
-    const auto before = mc->snvSettings.router[2][0];
-    loadThroughTheDialog(fixture("wrong-product.qzp"));
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].title, "Load preset from file...");
-    EXPECT_FALSE(dialogs[0].save);
-    EXPECT_EQ(dialogs[0].initialFile, juce::File::getCurrentWorkingDirectory());
+    // Nested deep enough to overflow the stack of a recursive JSON parser.
+    const auto overDeep = dir.file("deep.qzp");
+    ASSERT_TRUE(overDeep.replaceWithText("{\"ProductID\": \"2A\", \"PresetName\": \"Deep\", \"Router\": " +
+                                         juce::String::repeatedString("[", 60000) +
+                                         juce::String::repeatedString("]", 60000) + "}"));
+    const struct
+    {
+        juce::File file;
+        const char* error;
+    } cases[] = {
+        {fixture("wrong-product.qzp"), "Error: ProductID does not match connected product"},
+        {overDeep, "Error: ProductID not found in settings file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file.getFileName());
+        connect(6, 4.0f, 2);
+        alerts.clear();
+        dialogs.clear();
+        const auto before = mc->snvSettings;
+        loadThroughTheDialog(c.file);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].title, "Load preset from file...");
+        EXPECT_FALSE(dialogs[0].save);
+        EXPECT_EQ(dialogs[0].initialFile, juce::File::getCurrentWorkingDirectory());
 
-    EXPECT_EQ(alerts, juce::StringArray("I:Error:Error: ProductID does not match connected product"));
-    EXPECT_EQ(bar->getPresetFileNames()[2], "wrong-product.qzp");
-    EXPECT_TRUE(ports->sent.empty());
-    EXPECT_EQ(mc->snvSettings.router[2][0], before);
-    EXPECT_EQ(mc->getNextSettingIndexToReadWrite(), kQueueEmpty);
+        EXPECT_EQ(alerts, juce::StringArray(juce::String("I:Error:") + c.error));
+        EXPECT_EQ(bar->getPresetFileNames()[2], c.file.getFileName());
+        EXPECT_TRUE(ports->sent.empty());
+        EXPECT_EQ(std::memcmp(&mc->snvSettings, &before, sizeof before), 0);
+        EXPECT_EQ(mc->getNextSettingIndexToReadWrite(), kQueueEmpty);
+        EXPECT_EQ(box().getText(), "Preset 3");
+    }
 }
 
 TEST_F(PresetFilesUiTest, AnIdenticalFileQueuesNothingAndLeavesSaveDisabled)
@@ -299,6 +342,67 @@ TEST_F(PresetFilesUiTest, ALoadTellsThePagesInOrderThenWritesStartingWithTheName
     EXPECT_EQ(written.size(), 1u + 44u + 88u + 88u + 1u + 4u);
     EXPECT_EQ(mc->snvSettings.presetSetting, 0x4322u) << "the file's option bits, the current preset kept";
     EXPECT_FALSE(isEnabled("buttonSaveSinglePreset"));
+}
+
+TEST_F(PresetFilesUiTest, WhatALoadWritesFollowsTheFileTheProductAndTheFirmware)
+{
+    using Indices = std::vector<int>;
+    auto range = [](int from, int to)
+    {
+        Indices v;
+        for (int i = from; i < to; ++i)
+            v.push_back(i);
+        return v;
+    };
+    const struct
+    {
+        const char* what;
+        const char* file;
+        float firmware;
+        std::map<uint8_t, Indices> written;
+        // What the file leaves out still differs from it: Save stays enabled.
+        bool saveEnabled;
+    } cases[] = {
+        // The header and the name alone: the name and the option words, nothing else.
+        {"header and name only",
+         "header-and-name-only.qzp",
+         4.0f,
+         {{PresetNames, {2}}, {PresetSetting, {0}}, {TrsType, {0}}, {Sync24, {0}}, {PowerDown, {0}}},
+         true},
+        // Arrays of 36 router words and 72 filter entries on a product with 44 ports: the ports
+        // beyond them keep their values and are not written.
+        {"short arrays",
+         "legacy-zarn-cfg2.qzp",
+         4.0f,
+         {{PresetNames, {2}},
+          {Router, range(0, 36)},
+          {FilterChannels, range(0, 72)},
+          {FilterStatus, range(0, 72)},
+          {SettingCategory::Mapper, {0}}},
+         true},
+        // Before output filters and mappers: the input filters only (44 inputs), no mappers, no
+        // name, no options.
+        {"firmware 0.5",
+         "legacy-zarn-cfg2.qzp",
+         0.5f,
+         {{Router, range(0, 36)}, {FilterChannels, range(0, 44)}, {FilterStatus, range(0, 44)}},
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        connect(6, c.firmware, 2);
+        ports->sent.clear();
+        bar->loadPresetFromFile(false, fixture(c.file).getFullPathName(), -1, true);
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.joinIntoString("|");
+        std::map<uint8_t, Indices> written;
+        for (const auto& frame : acknowledgeAll())
+            written[frame[7]].push_back(frame[9]);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(isEnabled("buttonSaveSinglePreset"), c.saveEnabled);
+        alerts.clear();
+        dialogs.clear();
+    }
 }
 
 TEST_F(PresetFilesUiTest, AConfirmedLoadWaitsForTheRunningExchange)
