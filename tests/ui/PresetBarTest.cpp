@@ -17,6 +17,10 @@ const Bytes kWritePreset5 = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x04, 0x0
 // Read PresetSetting: the full read that follows a preset switch starts with it.
 const Bytes kReadPresetSetting = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x02, 0x04, 0x01, 0x00, 0x07, 0xF7};
 
+// Write PresetSetting 0x4300 (the defaults: preset 1).
+const Bytes kWriteDefaultPresetWord = {0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x04, 0x01,
+                                       0x00, 0x00, 0x30, 0x08, 0x00, 0x00, 0x40, 0xF7};
+
 // On the screen: names are typed.
 class PresetBarTest : public PresetBarFixture
 {
@@ -75,6 +79,29 @@ TEST_F(PresetBarTest, ProductSixHasTwelveDefaultNamesInTheImage)
     EXPECT_EQ(mc->snvSettings.presetNames[9][2] >> 24, (uint32_t)'0');
     EXPECT_EQ(box().getText(), "Preset 1");
     EXPECT_EQ(find<juce::Label>("labelPresetFile")->getText(), "-");
+}
+
+TEST_F(PresetBarTest, DefaultsWrittenToTheDeviceAreThePresetWordThenEveryName)
+{
+    connect(6, 4.0f, 5);
+    bar->UpdateComboBoxPresetTextForIndex(3, "Drums");
+    mc->snvSettings.presetNames[3][0] = 0x44000000; // what the device told
+    bar->initDefault(true);
+    EXPECT_EQ(box().getSelectedItemIndex(), 0);
+    EXPECT_EQ(box().getItemText(3), "Preset 4");
+    EXPECT_TRUE(
+        pumpUntil([&] { return main->getStatusLabel().getText() == "Writing presets settings..."; }, 1000));
+
+    ASSERT_EQ(ports->sent, std::vector<Frame>{kWriteDefaultPresetWord});
+    const auto written = acknowledgeAll();
+    ASSERT_EQ(written.size(), 13u);
+    for (int slot = 0; slot < 12; ++slot)
+    {
+        const auto& f = written[(size_t)slot + 1];
+        EXPECT_EQ(f[7], PresetNames);
+        EXPECT_EQ(f[9], slot);
+    }
+    EXPECT_EQ(bar->getPresetNameStrFromSnvSetting(3), "Preset 4");
 }
 
 TEST_F(PresetBarTest, TypingDropsWhatMakesTheNameInvalidAndTheMessageClearsAfterTwoSeconds)
