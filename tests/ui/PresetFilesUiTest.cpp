@@ -5,6 +5,7 @@
 #include "support/PresetBarFixture.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 using namespace SettingCategory;
@@ -111,6 +112,68 @@ protected:
 
     juce::StringArray pageLog;
 };
+
+// The first component on the screen, or under it, of this type that satisfies the predicate.
+template <typename T> T* findShown(std::function<bool(T&)> accept = [](T&) { return true; })
+{
+    std::function<T*(juce::Component&)> search = [&](juce::Component& c) -> T*
+    {
+        if (auto* t = dynamic_cast<T*>(&c); t != nullptr && c.isVisible() && accept(*t))
+            return t;
+        for (auto* child : c.getChildren())
+            if (auto* found = search(*child))
+                return found;
+        return nullptr;
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* found = search(*desktop.getComponent(i)))
+            return found;
+    return nullptr;
+}
+
+juce::TextButton* buttonIn(juce::Component& window, const juce::String& text)
+{
+    juce::TextButton* found = nullptr;
+    std::function<void(juce::Component&)> search = [&](juce::Component& c)
+    {
+        if (auto* b = dynamic_cast<juce::TextButton*>(&c); b != nullptr && b->getButtonText() == text)
+            found = b;
+        for (auto* child : c.getChildren())
+            search(*child);
+    };
+    search(window);
+    return found;
+}
+
+// The file chooser's own dialog, once it is shown.
+juce::FileChooserDialogBox* shownFileDialog()
+{
+    juce::FileChooserDialogBox* dialog = nullptr;
+    pumpUntil([&] { return (dialog = findShown<juce::FileChooserDialogBox>()) != nullptr; }, 2000);
+    return dialog;
+}
+
+// Chooses a file in the dialog as a user does: its folder, its name, then the dialog's button.
+void chooseInDialog(juce::FileChooserDialogBox& dialog, const juce::File& file, const juce::String& button)
+{
+    auto* browser = findShown<juce::FileBrowserComponent>(
+        [&](juce::FileBrowserComponent& b)
+        { return b.findParentComponentOfClass<juce::FileChooserDialogBox>() == &dialog; });
+    auto* ok = buttonIn(dialog, button);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(ok, nullptr) << button;
+    browser->setRoot(file.getParentDirectory());
+    // An open dialog lists the folder on a thread: the name selects a file once it is listed.
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            browser->setFileName(file.getFileName());
+            return ok->isEnabled();
+        },
+        5000));
+    ok->triggerClick();
+}
 
 std::vector<uint8_t> categoriesOf(const std::vector<Frame>& frames)
 {
@@ -403,6 +466,58 @@ TEST_F(PresetFilesUiTest, WhatALoadWritesFollowsTheFileTheProductAndTheFirmware)
         alerts.clear();
         dialogs.clear();
     }
+}
+
+TEST_F(PresetFilesUiTest, TheRealDialogsSaveAndLoadAPresetFile)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop dialog program would answer instead of the tool's own dialog";
+    bar->fileDialogInterceptor = nullptr;
+    connect(6, 4.0f, 2);
+
+    // Over an existing file whose name is refused: the dialog asks before overwriting, then the
+    // file stays as it was.
+    const auto refused = dir.file("Seventeen chars x.qzp");
+    ASSERT_TRUE(refused.replaceWithText("my old preset"));
+    click("buttonSaveSinglePreset");
+    auto* dialog = shownFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getName(), "Save preset to file...");
+    EXPECT_NE(bar->getFileChooser(), nullptr) << "the bar keeps its dialog";
+    chooseInDialog(*dialog, refused, "Save");
+    juce::AlertWindow* overwrite = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (overwrite = findShown<juce::AlertWindow>()) != nullptr; }, 2000));
+    EXPECT_EQ(overwrite->getName(), "File already exists");
+    buttonIn(*overwrite, "Overwrite")->triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return !alerts.isEmpty(); }, 2000));
+    EXPECT_TRUE(alerts[0].startsWith("W:Error:Error: The file name must contain only ASCII"));
+    EXPECT_EQ(refused.loadFileAsString(), "my old preset");
+    EXPECT_TRUE(ports->sent.empty());
+
+    // A new file: written as the preset, which takes the file's name.
+    alerts.clear();
+    click("buttonSaveSinglePreset");
+    ASSERT_NE(dialog = shownFileDialog(), nullptr);
+    const auto saved = dir.file("Live Set.qzp");
+    chooseInDialog(*dialog, saved, "Save");
+    ASSERT_TRUE(pumpUntil([&] { return saved.existsAsFile(); }, 2000));
+    EXPECT_EQ(saved.loadFileAsString(), fixture("live-set-zarn.qzp").loadFileAsString());
+    EXPECT_EQ(ports->sent, std::vector<Frame>{kWriteNameLiveSet});
+    EXPECT_EQ(find<juce::Label>("labelPresetFile")->getText(), "Live Set.qzp");
+    acknowledgeAll();
+    ports->sent.clear();
+
+    // Loading a file that differs in its TRS types writes them.
+    const auto other = dir.file("live-set-zarn-trs.qzp");
+    ASSERT_TRUE(fixture("live-set-zarn-trs.qzp").copyFileTo(other));
+    click("buttonLoadSinglePreset");
+    ASSERT_NE(dialog = shownFileDialog(), nullptr);
+    EXPECT_EQ(dialog->getName(), "Load preset from file...");
+    chooseInDialog(*dialog, other, "Open");
+    ASSERT_TRUE(pumpUntil([&] { return !ports->sent.empty(); }, 2000));
+    EXPECT_EQ(ports->sent, std::vector<Frame>{kWriteTrsType});
+    EXPECT_EQ(find<juce::Label>("labelPresetFile")->getText(), "live-set-zarn-trs.qzp");
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.joinIntoString("|");
 }
 
 TEST_F(PresetFilesUiTest, AConfirmedLoadWaitsForTheRunningExchange)
