@@ -96,4 +96,20 @@ TEST(PresetFilesEndToEnd, APresetLoadedFromAFileIsWhatTheProductHoldsAfterSwitch
     EXPECT_EQ(bar->getPresetComboBox().getText(), "All Blocks") << "the name the product holds";
     EXPECT_FALSE(bar->isPresetModified(1)) << "the product holds what the file says";
     EXPECT_TRUE(rig.alerts.isEmpty()) << rig.alerts.joinIntoString("|");
+
+    // The file belongs to this connection: unplugged and plugged in again, the preset has none (the
+    // exit prompt must not write another connection's preset into it).
+    rig.main->connectionTimerMs = 20;
+    rig.main->startTimerAutoDetectMidiDevice();
+    product.unplug();
+    ASSERT_TRUE(pumpUntil([&] { return !rig.mc->isConnected() && !rig.main->isDisconnectPending(); }, 20000));
+    EXPECT_EQ(bar->getPresetFilePaths()[1], "");
+    EXPECT_EQ(bar->getPresetFileNames()[1], "");
+    product.replug();
+    ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
+    EXPECT_EQ(bar->getPresetComboBox().getText(), "All Blocks");
+    EXPECT_EQ(bar->getPresetFilePaths()[1], "");
+    auto* label = dynamic_cast<juce::Label*>(bar->findChildWithID("labelPresetFile"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getText(), "-");
 }
