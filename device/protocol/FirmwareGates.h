@@ -35,6 +35,8 @@ private:
 namespace FirmwareGates
 {
 // ---- Main controller ------------------------------------------------------------------------
+// A version that names a release; below it (0.0, or nothing identified) pages offer every item.
+constexpr bool isKnownRelease(FirmwareVersion fw) { return fw.atLeast(0.1f); }
 // Versions whose identification gives a usable main firmware (below: "Firmware must be updated").
 constexpr bool isSupported(FirmwareVersion fw) { return fw.atLeast(0.55f); }
 // The product sends reports to the tool (StartReports / StopReports are understood).
@@ -43,14 +45,24 @@ constexpr bool hasReportsToSoftware(FirmwareVersion fw) { return fw.atLeast(0.55
 constexpr bool hasOutputFilters(FirmwareVersion fw) { return fw.atLeast(0.55f); }
 // Mappers.
 constexpr bool hasMappers(FirmwareVersion fw) { return fw.atLeast(0.55f); }
+// The mapper input "Notes transpose".
+constexpr bool hasMapperNotesTranspose(FirmwareVersion fw) { return fw.atLeast(0.55f); }
 // The device-side USB product name may be written through this main firmware.
 constexpr bool allowsUsbProductName(FirmwareVersion fw) { return fw.atLeast(0.1f); }
 // The information line is rebuilt after the firmware catalogue check.
 constexpr bool hasInformationRefresh(FirmwareVersion fw) { return fw.atLeast(1.0f); }
 // Presets: the PresetSetting word and the current preset.
 constexpr bool hasPresets(FirmwareVersion fw) { return fw.atLeast(1.05f); }
+// Mappers that keep the original message beside the mapped one.
+constexpr bool hasMapperKeepOriginal(FirmwareVersion fw) { return fw.atLeast(1.05f); }
+// Mappers that transpose the channel by an amount.
+constexpr bool hasMapperChannelTranspose(FirmwareVersion fw) { return fw.atLeast(1.05f); }
 // The USB descriptor dump.
 constexpr bool hasDescriptorDump(FirmwareVersion fw) { return fw.atLeast(2.45f); }
+// Mappers that skip a random share of notes.
+constexpr bool hasMapperNoteSkip(FirmwareVersion fw) { return fw.atLeast(2.45f); }
+// Mappers that compress or expand a value from the input range to the output range.
+constexpr bool hasMapperCompressExpand(FirmwareVersion fw) { return fw.atLeast(2.45f); }
 // Preset names.
 constexpr bool hasPresetNames(FirmwareVersion fw) { return fw.atLeast(2.75f); }
 // USB device port records, and the vendor/product id in device reports.
@@ -65,6 +77,12 @@ constexpr bool hasUsbPortReservationValue16(FirmwareVersion fw) { return fw.atLe
 constexpr bool hasSimilarDeviceIndex(FirmwareVersion fw) { return fw.atLeast(3.35f); }
 // Mapper input codes in the mapper defaults.
 constexpr bool hasMapperInputCodes(FirmwareVersion fw) { return fw.atLeast(3.35f); }
+// Mapper message codes are indices of the mapper status table (before: the status byte's high nibble).
+constexpr bool hasMapperStatusIndexCodes(FirmwareVersion fw) { return fw.atLeast(3.35f); }
+// The mapper output "Filter message" (drops the matching messages).
+constexpr bool hasMapperFilterMessage(FirmwareVersion fw) { return fw.atLeast(3.35f); }
+// The mapper input "Global channel update".
+constexpr bool hasMapperGlobalChannelUpdate(FirmwareVersion fw) { return fw.atLeast(3.35f); }
 // The power-down word (and the keep-alive it needs).
 constexpr bool hasPowerDown(FirmwareVersion fw) { return fw.atLeast(3.75f); }
 // User velocity curves.
