@@ -270,6 +270,69 @@ TEST(MapperCodec, IssueCases)
     }
 }
 
+TEST(MapperCodec, EachControlLandsInItsBits)
+{
+    // Note On -> Note Off, channel 1, nothing followed; then one control at a time.
+    const auto ctx = context(6, 4.505f);
+    auto base = shownReset(ctx);
+    base.inputMessage = 0;
+    base.outputMessage = 1;
+    base.channelFollow = false;
+    base.outChannel = 0;
+    base.value1.follow = base.value2.follow = false;
+    const auto baseBlock = encode(base, ctx, resetBlock(ctx.firmware));
+    EXPECT_EQ(baseBlock, (Block{0x7F007F00, 0x7F007F00, 0x00100F00, 0x5A000180, 0, 0}));
+
+    using Set = void (*)(MapperUiState&);
+    const struct
+    {
+        const char* control;
+        Set set;
+        int word, shift, width;
+        uint32_t value;
+    } cases[] = {
+        {"input message", [](MapperUiState& u) { u.inputMessage = 4; }, kCfg1, 0, 4, 4},
+        {"input channel min", [](MapperUiState& u) { u.inChannelMin = 5; }, kCfg1, 4, 4, 5},
+        {"input channel max", [](MapperUiState& u) { u.inChannelMax = 9; }, kCfg1, 8, 4, 9},
+        {"output message", [](MapperUiState& u) { u.outputMessage = 6; }, kCfg1, 20, 4, 6},
+        {"output channel", [](MapperUiState& u) { u.outChannel = 7; }, kCfg1, 24, 4, 7},
+        {"keep original", [](MapperUiState& u) { u.keepOriginal = true; }, kCfg1, 28, 1, 1},
+        {"channel follow", [](MapperUiState& u) { u.channelFollow = true; }, kCfg2, 0, 1, 1},
+        {"value 1 follow", [](MapperUiState& u) { u.value1.follow = true; }, kCfg2, 1, 1, 1},
+        {"value 2 follow", [](MapperUiState& u) { u.value2.follow = true; }, kCfg2, 2, 1, 1},
+        {"use input value 2", [](MapperUiState& u) { u.value1.useOtherInput = true; }, kCfg2, 3, 1, 1},
+        {"use input value 1", [](MapperUiState& u) { u.value2.useOtherInput = true; }, kCfg2, 4, 1, 1},
+        {"invert 1", [](MapperUiState& u) { u.value1.invert = true; }, kCfg2, 5, 1, 1},
+        {"invert 2", [](MapperUiState& u) { u.value2.invert = true; }, kCfg2, 6, 1, 1},
+        {"compress 1 off", [](MapperUiState& u) { u.value1.compressExpand = false; }, kCfg2, 7, 1, 0},
+        {"compress 2 off", [](MapperUiState& u) { u.value2.compressExpand = false; }, kCfg2, 8, 1, 0},
+        {"skip", [](MapperUiState& u) { u.skip = 37; }, kCfg2, 9, 7, 37},
+        {"curve 1", [](MapperUiState& u) { u.value1.curve = true, u.value1.userCurve = 3; }, kCfg2, 16, 3, 7},
+        {"curve 2", [](MapperUiState& u) { u.value2.curve = true, u.value2.userCurve = 2; }, kCfg2, 20, 3, 5},
+        {"input value 2 min", [](MapperUiState& u) { u.value2.inMin = 4; }, 0, 0, 8, 4},
+        {"input value 2 max", [](MapperUiState& u) { u.value2.inMax = 90; }, 0, 8, 8, 90},
+        {"input value 1 min", [](MapperUiState& u) { u.value1.inMin = 3; }, 0, 16, 8, 3},
+        {"input value 1 max", [](MapperUiState& u) { u.value1.inMax = 100; }, 0, 24, 8, 100},
+        {"output value 2 min", [](MapperUiState& u) { u.value2.outMin = 7; }, kOutVal1Val2, 0, 8, 7},
+        {"output value 2 max", [](MapperUiState& u) { u.value2.outMax = 88; }, kOutVal1Val2, 8, 8, 88},
+        {"output value 1 min", [](MapperUiState& u) { u.value1.outMin = 6; }, kOutVal1Val2, 16, 8, 6},
+        {"output value 1 max", [](MapperUiState& u) { u.value1.outMax = 99; }, kOutVal1Val2, 24, 8, 99},
+        {"USB input 6", [](MapperUiState& u) { u.inputChecked[5] = true; }, kCfg3, 5, 1, 1},
+        {"virtual cable 7", [](MapperUiState& u) { u.inputChecked[30] = true; }, kCfg4, 6, 1, 1},
+        {"MIDI In 1", [](MapperUiState& u) { u.inputChecked[32] = true; }, kCfg4, 24, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.control);
+        auto ui = base;
+        c.set(ui);
+        auto expected = baseBlock;
+        const uint32_t mask = ((1u << c.width) - 1u) << c.shift;
+        expected[(size_t)c.word] = (expected[(size_t)c.word] & ~mask) | (c.value << c.shift);
+        EXPECT_EQ(encode(ui, ctx, baseBlock), expected);
+    }
+}
+
 TEST(MapperInputs, BitsOfEveryInput)
 {
     // JuvoMIDI Pro: 24 host slots, 8 cables, 8 jacks; its last jack is MIDI-side input 15 -> bit 31.
