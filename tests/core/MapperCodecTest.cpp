@@ -5,6 +5,7 @@
 #include "processors/core/MapperCodec.h"
 #include "processors/core/MapperInputs.h"
 #include "processors/core/MapperStatus.h"
+#include "support/ControllerFixture.h"
 
 using namespace MapperStatus;
 using MapperCodec::kCfg1;
@@ -567,4 +568,41 @@ TEST(MapperCodec, EachFieldOverItsWholeDomain)
                 },
                 0, (1 << 13) - 1);
         }
+}
+
+namespace
+{
+class MapperOnTheWire : public testing_support::ControllerTest
+{
+};
+} // namespace
+
+TEST_F(MapperOnTheWire, AnEditedMapperOfTheCurrentPresetAsSent)
+{
+    // JuvoMIDI Pro, preset 2, mapper 3: reset, then its last MIDI input checked.
+    connectMain(5, 4.505f, 7.005f);
+    mc->setCurrentPreset(1);
+    const auto ctx = MapperContext::fromLink(mc->getLinkContext(), mc->isConnected());
+    MapperCodec::resetMapperStrucToDefault(mc->snvSettings, ctx.firmware, mc->getCurrentPreset(), false, 2);
+    auto ui = MapperCodec::updateUiFromMapperStruct(mc->currentMapper(2), ctx);
+    ui.inputChecked[39] = true;
+    MapperCodec::updateMapperStructFromUi(ui, ctx, mc->currentMapper(2));
+
+    mc->queueSettingIndex(SettingCategory::Mapper, 2);
+    ASSERT_EQ(mc->prepareMidiSysexWithCommandId(Write, SettingCategory::Mapper), 0);
+    const auto& m = mc->getOutgoingMessage();
+    EXPECT_EQ(std::vector<uint8_t>(m.getRawData(), m.getRawData() + m.getRawDataSize()),
+              (std::vector<uint8_t>{0xF0, 0x00, 0x21, 0x45, 0x0F,
+                                    0x28, 0x03, 0x03, 0x06, 0x02, // header, count, index
+                                    0x00, 0x70, 0x0F, 0x40, 0x3F, // 0x7F007F00
+                                    0x00, 0x70, 0x0F, 0x40, 0x3F, // 0x7F007F00
+                                    0x0F, 0x70, 0x01, 0x3C, 0x00, // 0x00F00F0F
+                                    0x07, 0x18, 0x00, 0x00, 0x2D, // 0x5A000187
+                                    0x00, 0x00, 0x00, 0x00, 0x00, // cfg3
+                                    0x00, 0x00, 0x00, 0x00, 0x40, // cfg4 bit 31
+                                    0x52, 0xF7}));
+    // Only that mapper of that preset changed.
+    EXPECT_EQ(mc->snvSettings.mapper[1][2][5], 0x80000000u);
+    EXPECT_EQ(mc->snvSettings.mapper[0][2][5], 0u);
+    EXPECT_EQ(mc->snvSettings.mapper[1][1][3], 0u);
 }
