@@ -163,6 +163,21 @@ int MidiController::updatePresetOfConnectedDevice()
     return sendCommand(Write, PresetSetting);
 }
 
+int MidiController::updateTrsTypesOfConnectedDevice()
+{
+    return doesConnectedProductHasMidiTRS() ? sendCommand(Write, TrsType) : Result::NothingToSend;
+}
+
+int MidiController::updateSync24OfConnectedDevice()
+{
+    return doesConnectedProductHasSync24() ? sendCommand(Write, Sync24) : Result::NothingToSend;
+}
+
+int MidiController::updatePowerDownOfConnectedDevice()
+{
+    return doesConnectedProductHasPowerDown() ? sendCommand(Write, PowerDown) : Result::NothingToSend;
+}
+
 uint8_t MidiController::markSettingAsDoneAndCheckIfNextSettingToReadWrite(uint8_t type, uint8_t category,
                                                                           uint8_t index)
 {
