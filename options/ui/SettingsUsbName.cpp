@@ -3,7 +3,7 @@
 #include "device/ui/Settings.h"
 
 #include "device/core/MidiController.h"
-#include "options/core/UsbProductName.h"
+#include "options/core/UsbNameWords.h"
 #include "options/ui/TextBoxUsbCustomNameListener.h"
 
 namespace
@@ -94,7 +94,7 @@ juce::String Settings::getDefaultUsbStringName() const
     const auto& mc = *MidiController::getInstance();
     if (!mc.isConnected() || !FirmwareGates::allowsUsbProductName(mc.firmwareVersion))
         return {};
-    return UsbProductName::defaultNameForDeviceName(mc.deviceName);
+    return UsbNameWords::defaultNameForDeviceName(mc.deviceName);
 }
 
 juce::String Settings::getUsbNameFromStruc() const
@@ -102,7 +102,7 @@ juce::String Settings::getUsbNameFromStruc() const
     const auto& mc = *MidiController::getInstance();
     if (!nameFeatureAvailable(mc))
         return getDefaultUsbStringName();
-    const auto stored = UsbProductName::unpack(mc.snvSettings.usbProductName);
+    const auto stored = UsbNameWords::unpack(mc.snvSettings.usbProductName);
     return stored.isNotEmpty() ? stored : getDefaultUsbStringName();
 }
 
@@ -113,8 +113,7 @@ void Settings::updateUsbStringNameFromStruct()
 
 void Settings::updateUsbStringNameStructFromUi()
 {
-    UsbProductName::pack(textBoxUsbName->getText(),
-                         MidiController::getInstance()->snvSettings.usbProductName);
+    UsbNameWords::pack(textBoxUsbName->getText(), MidiController::getInstance()->snvSettings.usbProductName);
 }
 
 bool Settings::EnableDisableSaveButtonUsbNameIfChanged(const juce::String& text)

@@ -2,7 +2,7 @@
 
 #include "device/ui/Settings.h"
 #include "options/core/PresetNameRules.h"
-#include "options/core/UsbProductName.h"
+#include "options/core/UsbNameWords.h"
 
 TextBoxUsbCustomNameListener::TextBoxUsbCustomNameListener(Settings* parent) : settings(parent)
 {
@@ -28,6 +28,11 @@ TextBoxUsbCustomNameListener::~TextBoxUsbCustomNameListener()
 void TextBoxUsbCustomNameListener::resized()
 {
     editor.setBounds(getLocalBounds());
+    // The text follows the box's height and sits in its middle.
+    const float fontHeight = juce::jlimit(12.0f, 22.0f, (float)getHeight() * 0.6f);
+    editor.setFont(juce::Font(fontHeight));
+    editor.applyFontToAllText(juce::Font(fontHeight));
+    editor.setIndents(4, juce::jmax(0, juce::roundToInt(((float)getHeight() - fontHeight) * 0.5f) - 1));
 }
 
 bool TextBoxUsbCustomNameListener::isAsciiString(const juce::String& name)
@@ -37,7 +42,7 @@ bool TextBoxUsbCustomNameListener::isAsciiString(const juce::String& name)
 
 bool TextBoxUsbCustomNameListener::checkIfUsbNameIsValid(const juce::String& name)
 {
-    const auto check = UsbProductName::checkIfUsbNameIsValid(name);
+    const auto check = UsbNameWords::checkIfUsbNameIsValid(name);
     if (check.message.isNotEmpty() && settings != nullptr)
         settings->setStatusUsbNameError(TRANS(check.message), juce::Colour(Settings::kUsbNameErrorColour));
     return check.valid;

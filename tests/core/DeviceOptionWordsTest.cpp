@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "options/core/DeviceOptionWords.h"
-#include "options/core/UsbProductName.h"
+#include "options/core/UsbNameWords.h"
 
 using namespace DeviceOptionWords;
 
@@ -102,23 +102,23 @@ TEST(PowerDownWord, DelayTableAndWake)
 TEST(UsbProductNameWords, PacksTwentyFourCharactersWithoutATerminator)
 {
     const juce::String name = "ABCDEFGHIJKLMNOPQRSTUVWX";
-    UsbProductName::Words words{};
-    UsbProductName::pack(name, words);
+    UsbNameWords::Words words{};
+    UsbNameWords::pack(name, words);
     EXPECT_EQ(words[0], 0x41424344u);
     EXPECT_EQ(words[5], 0x55565758u);
     for (auto w : words)
         for (int b = 0; b < 4; ++b)
             EXPECT_NE((w >> (8 * b)) & 0xFF, 0u);
-    EXPECT_EQ(UsbProductName::unpack(words), name);
+    EXPECT_EQ(UsbNameWords::unpack(words), name);
 
-    UsbProductName::pack("Tavo", words); // every word rewritten
+    UsbNameWords::pack("Tavo", words); // every word rewritten
     EXPECT_EQ(words[0], 0x5461766Fu);
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ(words[i], 0u);
-    EXPECT_EQ(UsbProductName::unpack(words), "Tavo");
+    EXPECT_EQ(UsbNameWords::unpack(words), "Tavo");
 
-    const UsbProductName::Words empty{};
-    EXPECT_EQ(UsbProductName::unpack(empty), "");
+    const UsbNameWords::Words empty{};
+    EXPECT_EQ(UsbNameWords::unpack(empty), "");
 }
 
 TEST(UsbProductNameWords, NameRulesAndDefaults)
@@ -138,12 +138,12 @@ TEST(UsbProductNameWords, NameRulesAndDefaults)
     };
     for (const auto& c : cases)
     {
-        const auto check = UsbProductName::checkIfUsbNameIsValid(c.name);
+        const auto check = UsbNameWords::checkIfUsbNameIsValid(c.name);
         EXPECT_EQ(check.valid, c.valid) << c.name;
         EXPECT_EQ(check.message, c.message) << c.name;
     }
-    EXPECT_FALSE(UsbProductName::checkIfUsbNameIsValid(juce::CharPointer_UTF8("Caf\xc3\xa9")).valid);
-    EXPECT_EQ(UsbProductName::defaultNameForDeviceName("TavoMIDI Pro"), "TavoMIDI-Pro");
-    EXPECT_EQ(UsbProductName::defaultNameForDeviceName("RilkMIDI WC"), "RilkMIDI-WC");
-    EXPECT_EQ(UsbProductName::defaultNameForDeviceName("ZarnMIDI-Pro"), "");
+    EXPECT_FALSE(UsbNameWords::checkIfUsbNameIsValid(juce::CharPointer_UTF8("Caf\xc3\xa9")).valid);
+    EXPECT_EQ(UsbNameWords::defaultNameForDeviceName("TavoMIDI Pro"), "TavoMIDI-Pro");
+    EXPECT_EQ(UsbNameWords::defaultNameForDeviceName("RilkMIDI WC"), "RilkMIDI-WC");
+    EXPECT_EQ(UsbNameWords::defaultNameForDeviceName("ZarnMIDI-Pro"), "");
 }

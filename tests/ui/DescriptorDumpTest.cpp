@@ -40,8 +40,9 @@ protected:
     void start()
     {
         ASSERT_TRUE(page->getStartButton().isEnabled());
+        const auto sentBefore = ports->sent.size();
         page->getStartButton().triggerClick();
-        pumpUntil([&] { return !ports->sent.empty(); }, 500);
+        pumpUntil([&] { return ports->sent.size() > sentBefore; }, 500);
     }
 
     // What the product sends for an empty host slot.
@@ -103,7 +104,7 @@ TEST_F(DescriptorDumpTest, TheDumpNeedsFirmware245)
 
 TEST_F(DescriptorDumpTest, SlotLinesOnlyWhileCollectingTextsAlways)
 {
-    show(4.005f);
+    show(3.805f);
     start();
     deliver(emptySlot(3));
     deliver(vendorAB());

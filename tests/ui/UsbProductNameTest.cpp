@@ -1,4 +1,4 @@
-#include "options/core/UsbProductName.h"
+#include "options/core/UsbNameWords.h"
 #include "options/ui/TextBoxUsbCustomNameListener.h"
 #include "support/Frames.h"
 #include "support/SettingsFixture.h"
@@ -18,7 +18,6 @@ protected:
     {
         SettingsPageTest::SetUp();
         showFor(2, 4.005f); // TavoMIDI Pro
-        settings->usbNameStatusHideMs = 1;
         pumpFor(20);
     }
 
@@ -38,9 +37,17 @@ protected:
         }
     }
 
+    // Deletes the whole text, as selecting it and pressing Delete does.
+    void eraseAll()
+    {
+        editor().selectAll();
+        editor().insertTextAtCaret({});
+        pumpFor(5);
+    }
+
     void showStored(const juce::String& name)
     {
-        UsbProductName::pack(name, mc->snvSettings.usbProductName);
+        UsbNameWords::pack(name, mc->snvSettings.usbProductName);
         settings->settingBlockApplied(Read, UsbProductName, 0);
         pumpFor(10);
     }
@@ -61,15 +68,16 @@ TEST_F(UsbProductNameTest, TwentyFourCharactersFillSixWordsAndTheTwentyFifthIsTa
     EXPECT_FALSE(apply().isEnabled());
     EXPECT_FALSE(reset().isEnabled());
 
-    editor().clear();
-    pumpFor(5);
+    eraseAll();
     type("ABCDEFGHIJKLMNOPQRSTUVWX");
     EXPECT_FALSE(status().isVisible());
     type("Y");
     EXPECT_EQ(editor().getText(), "ABCDEFGHIJKLMNOPQRSTUVWX");
     EXPECT_TRUE(status().isVisible());
     EXPECT_EQ(status().getText(), "Please use 24 chars max");
-    EXPECT_TRUE(pumpUntil([&] { return !status().isVisible(); }, 500)); // hidden after its delay
+    settings->usbNameStatusHideMs = 1; // each message hides after its own delay
+    type("Z");
+    EXPECT_TRUE(pumpUntil([&] { return !status().isVisible(); }, 500));
 
     clickAndWait(apply());
     const uint32_t expected[6] = {0x41424344, 0x45464748, 0x494A4B4C, 0x4D4E4F50, 0x51525354, 0x55565758};
@@ -87,8 +95,7 @@ TEST_F(UsbProductNameTest, TwentyFourCharactersFillSixWordsAndTheTwentyFifthIsTa
 
 TEST_F(UsbProductNameTest, CharactersOutsideTheRuleAreTakenBack)
 {
-    editor().clear();
-    pumpFor(5);
+    eraseAll();
     type("My:");
     EXPECT_EQ(editor().getText(), "My");
     EXPECT_EQ(status().getText(), "Please use only ASCII chars");
@@ -101,10 +108,7 @@ TEST_F(UsbProductNameTest, CharactersOutsideTheRuleAreTakenBack)
 
 TEST_F(UsbProductNameTest, EmptyEditorKeepsApplyDisabledWithoutAMessage)
 {
-    editor().clear();
-    pumpFor(5);
-    editor().setText("", true);
-    pumpFor(10);
+    eraseAll();
     EXPECT_FALSE(apply().isEnabled());
     EXPECT_TRUE(reset().isEnabled());
     EXPECT_FALSE(status().isVisible());

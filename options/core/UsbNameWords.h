@@ -8,7 +8,7 @@
 // The USB product string of the device-side controller, as the image keeps it: 24 bytes in six
 // words, the first character in the top byte of word 0, zeros after the last character (none for
 // a name of 24 characters); a first byte of 0 means the product keeps its default name.
-namespace UsbProductName
+namespace UsbNameWords
 {
 constexpr int kMaxChars = 4 * SnvCapacity::kUsbProductNameWords;
 using Words = uint32_t[SnvCapacity::kUsbProductNameWords];
@@ -35,4 +35,4 @@ juce::String unpack(const Words& words);
 // The device-side display name for a main product's display name ("TavoMIDI Pro" ->
 // "TavoMIDI-Pro"); "" for any other name.
 juce::String defaultNameForDeviceName(const juce::String& deviceName);
-} // namespace UsbProductName
+} // namespace UsbNameWords

@@ -1,9 +1,9 @@
-#include "options/core/UsbProductName.h"
+#include "options/core/UsbNameWords.h"
 
 #include "device/protocol/ProductCatalogue.h"
 #include "options/core/PresetNameRules.h"
 
-namespace UsbProductName
+namespace UsbNameWords
 {
 NameCheck checkIfUsbNameIsValid(const juce::String& name)
 {
@@ -46,4 +46,4 @@ juce::String defaultNameForDeviceName(const juce::String& deviceName)
             return info->deviceSideName;
     return {};
 }
-} // namespace UsbProductName
+} // namespace UsbNameWords
