@@ -85,10 +85,7 @@ void SettingsPowerDown::createUiFromSelectedProduct()
 void SettingsPowerDown::initDefault(bool writeToDevice, bool allPresets)
 {
     auto* mc = MidiController::getInstance();
-    if (allPresets)
-        std::fill(std::begin(mc->snvSettings.powerDown), std::end(mc->snvSettings.powerDown), 0u);
-    else
-        mc->currentPowerDownWord() = 0u;
+    mc->resetCategoryToDefaults(SettingCategory::PowerDown, allPresets);
     updateUiFromPowerDownSetting();
     if (writeToDevice)
         mc->updatePowerDownOfConnectedDevice();

@@ -83,10 +83,7 @@ void SettingsSync24::createUiFromSelectedProduct()
 void SettingsSync24::initDefault(bool writeToDevice, bool allPresets)
 {
     auto* mc = MidiController::getInstance();
-    if (allPresets)
-        std::fill(std::begin(mc->snvSettings.sync24), std::end(mc->snvSettings.sync24), 0u);
-    else
-        mc->currentSync24Word() = 0u;
+    mc->resetCategoryToDefaults(SettingCategory::Sync24, allPresets);
     updateUiFromSync24Setting();
     if (writeToDevice)
         mc->updateSync24OfConnectedDevice();

@@ -93,10 +93,7 @@ void SettingsTRSTypes::createUiFromSelectedProduct()
 void SettingsTRSTypes::initDefault(bool writeToDevice, bool allPresets)
 {
     auto* mc = MidiController::getInstance();
-    if (allPresets)
-        std::fill(std::begin(mc->snvSettings.trsType), std::end(mc->snvSettings.trsType), 0xFFFFFFFFu);
-    else
-        mc->currentTrsTypeWord() = 0xFFFFFFFFu;
+    mc->resetCategoryToDefaults(SettingCategory::TrsType, allPresets);
     updateUiFromTRSSetting();
     if (writeToDevice)
         mc->updateTrsTypesOfConnectedDevice();

@@ -290,4 +290,13 @@ TEST_F(DeviceOptionPagesTest, ResetsWriteTheDefaultsOfOneOrAllPresets)
         EXPECT_EQ(mc->snvSettings.sync24[p], 0u);
         EXPECT_EQ(mc->snvSettings.powerDown[p], 0u);
     }
+
+    // Without a product, or while its firmware is replaced, the words stay in the image.
+    const auto sentBefore = ports->sent.size();
+    mc->setFwUpgradeState(1);
+    settings->initDefault(true, false);
+    mc->setFwUpgradeState(0);
+    mc->setConnected(false);
+    settings->initDefault(true, false);
+    EXPECT_EQ(ports->sent.size(), sentBefore);
 }
