@@ -175,6 +175,10 @@ public:
     int writePendingSettings() { return startQueuedExchange(Write); }
     // Sends the PresetSetting word (the current preset) when the product has presets.
     int updatePresetOfConnectedDevice();
+    // Send the current preset's TrsType, Sync24 or PowerDown word when the product has the feature.
+    int updateTrsTypesOfConnectedDevice();
+    int updateSync24OfConnectedDevice();
+    int updatePowerDownOfConnectedDevice();
 
     void sendMidiDataWithTimeOutAsync(float seconds);
     void cancelSysexExchange();

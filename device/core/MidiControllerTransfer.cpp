@@ -158,9 +158,32 @@ int MidiController::startQueuedExchange(uint8_t type, const juce::String& status
 int MidiController::updatePresetOfConnectedDevice()
 {
     if (!FirmwareGates::hasPresets(firmwareVersion) || selectedProduct == kBootloader ||
-        selectedProduct == kNone)
+        selectedProduct == kNone || !isConnected() || isUpgrading())
         return Result::NothingToSend;
     return sendCommand(Write, PresetSetting);
+}
+
+// The option words are written at once, outside the queues: nothing goes out without a product or
+// while its firmware is being replaced.
+int MidiController::updateTrsTypesOfConnectedDevice()
+{
+    if (!doesConnectedProductHasMidiTRS() || !isConnected() || isUpgrading())
+        return Result::NothingToSend;
+    return sendCommand(Write, TrsType);
+}
+
+int MidiController::updateSync24OfConnectedDevice()
+{
+    if (!doesConnectedProductHasSync24() || !isConnected() || isUpgrading())
+        return Result::NothingToSend;
+    return sendCommand(Write, Sync24);
+}
+
+int MidiController::updatePowerDownOfConnectedDevice()
+{
+    if (!doesConnectedProductHasPowerDown() || !isConnected() || isUpgrading())
+        return Result::NothingToSend;
+    return sendCommand(Write, PowerDown);
 }
 
 uint8_t MidiController::markSettingAsDoneAndCheckIfNextSettingToReadWrite(uint8_t type, uint8_t category,

@@ -9,6 +9,7 @@
 #include "device/ui/SettingsPresets.h"
 #include "device/ui/SettingsSync24.h"
 #include "device/ui/SettingsTRSTypes.h"
+#include "options/ui/TextBoxUsbCustomNameListener.h"
 
 namespace
 {
@@ -78,6 +79,8 @@ Settings::Settings(MainComponent* parentComponent) : parent(parentComponent)
     buttonConnect.addListener(this);
     addAndMakeVisible(buttonConnect);
 
+    createUsbNameControls();
+
     subTabs.setComponentID("settingsSubTabs");
     subTabs.setTabBarDepth(28);
     subTabs.setOutline(0);
@@ -90,6 +93,7 @@ Settings::Settings(MainComponent* parentComponent) : parent(parentComponent)
 
 Settings::~Settings()
 {
+    textBoxUsbName.reset();
     subPages.clear();
     subTabs.clearTabs();
 }
@@ -126,6 +130,8 @@ void Settings::resized()
     usbNameArea =
         juce::Rectangle<int>(groupMidi.getRight() + px(w * 0.02f), groupMidi.getY(),
                              px(w * 0.98f) - groupMidi.getRight() - px(w * 0.02f), groupMidi.getHeight());
+
+    layOutUsbName();
 
     subTabs.setBounds(0, subPagesTop, getWidth(), getHeight() - subPagesTop);
 }
@@ -234,12 +240,14 @@ void Settings::createUiFromSelectedProduct()
     for (auto* page : subPages)
         page->createUiFromSelectedProduct();
     subTabs.setCurrentTabIndex(0);
+    createUiUsbName();
 }
 
 void Settings::initDefault(bool flag, bool flag2)
 {
     for (auto* page : subPages)
         page->resetToDefaults(flag, flag2);
+    initDefaultUsbName();
     updateFullMapWindowFromSettings();
 }
 
@@ -256,12 +264,15 @@ void Settings::enableDisableAllUi(int mode)
 
     for (auto* page : subPages)
         page->enableDisableAllUi(mode);
+    enableDisableUsbNameUi(mode);
 }
 
 void Settings::settingBlockApplied(uint8_t type, uint8_t category, uint8_t index)
 {
     for (auto* page : subPages)
         page->settingBlockApplied(type, category, index);
+    if (type == Read && category == SettingCategory::UsbProductName)
+        updateUsbStringNameFromStruct();
 }
 
 void Settings::deviceDisconnected()

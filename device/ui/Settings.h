@@ -13,6 +13,7 @@ class SettingsTRSTypes;
 class SettingsSync24;
 class SettingsPowerDown;
 class SettingsDumpDevDesc;
+class TextBoxUsbCustomNameListener;
 
 // One input/output pair recorded by a scan; inputs and outputs are paired by position.
 struct DeviceCandidate
@@ -84,6 +85,23 @@ public:
     SettingsDumpDevDesc* getDumpDevDescPage() const;
     juce::TabbedComponent& getSubPageTabs() { return subTabs; }
 
+    // ---- USB product name (device-side controller) ---------------------------------------------
+    static constexpr juce::uint32 kUsbNameErrorColour = 0xFFFE0000;
+    void setStatusUsbNameError(const juce::String& text, juce::Colour colour);
+    juce::String getDefaultUsbStringName() const;
+    juce::String getUsbNameFromStruc() const;
+    void updateUsbStringNameFromStruct();
+    void updateUsbStringNameStructFromUi();
+    // True when "Apply" was enabled.
+    bool EnableDisableSaveButtonUsbNameIfChanged(const juce::String& text);
+    void updateUsbProductName(bool reset);
+    TextBoxUsbCustomNameListener& getUsbNameEditor();
+    juce::TextButton& getUsbNameApplyButton() { return buttonUsbNameApply; }
+    juce::TextButton& getUsbNameResetButton() { return buttonUsbNameReset; }
+    juce::Label& getUsbNameStatusLabel() { return labelUsbNameStatus; }
+    // How long a name message stays; tests shorten it.
+    int usbNameStatusHideMs = 2000;
+
     juce::ComboBox& getMidiInComboBox() { return comboMidiIn; }
     juce::ComboBox& getMidiOutComboBox() { return comboMidiOut; }
     juce::ComboBox& getProductComboBox() { return comboProduct; }
@@ -102,6 +120,12 @@ private:
     void selectInputFromList();
     void selectOutputFromList();
     void updateConnectButton();
+    void createUsbNameControls();
+    void layOutUsbName();
+    bool handleUsbNameButton(juce::Button* button);
+    void enableDisableUsbNameUi(int mode);
+    void createUiUsbName();
+    void initDefaultUsbName();
 
     MainComponent* parent;
     std::array<DeviceCandidate, kMaxCandidates> candidates;
@@ -118,6 +142,9 @@ private:
     juce::TabbedComponent subTabs{juce::TabbedButtonBar::TabsAtTop};
     // Room for the USB product name editor, which lives on the right of the connection controls.
     juce::Rectangle<int> usbNameArea;
+    juce::Label labelUsbName, labelUsbNameStatus;
+    juce::TextButton buttonUsbNameApply{"Apply"}, buttonUsbNameReset{"Reset"};
+    std::unique_ptr<TextBoxUsbCustomNameListener> textBoxUsbName;
 
     // The sub-pages that exist for the selected product, in tab order; owned by subTabs.
     std::vector<SettingsSubPage*> subPages;

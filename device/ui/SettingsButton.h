@@ -7,13 +7,14 @@ class Settings;
 
 // "Button" sub-page: what a short push of the product's single button does (bit 24 of the
 // PresetSetting word).
-class SettingsButton : public juce::Component, public SettingsSubPage
+class SettingsButton : public juce::Component, public SettingsSubPage, public juce::Button::Listener
 {
 public:
     explicit SettingsButton(Settings* settings);
 
     void paint(juce::Graphics&) override;
     void resized() override;
+    void buttonClicked(juce::Button*) override;
 
     void createUiFromSelectedProduct() override;
     void initDefault(bool writeToDevice);
@@ -26,6 +27,7 @@ public:
 private:
     Settings* settings;
     juce::GroupComponent group{"Button Settings", "Button Settings (Short push)"};
+    juce::ToggleButton toggleChangePreset, togglePanic;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SettingsButton)
 };

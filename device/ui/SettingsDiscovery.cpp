@@ -327,6 +327,8 @@ void Settings::comboBoxChanged(juce::ComboBox* box)
 
 void Settings::buttonClicked(juce::Button* button)
 {
+    if (handleUsbNameButton(button))
+        return;
     if (button == &buttonRescan || button == &toggleAutoDetect)
     {
         setManualAutoConnectionMode(true);

@@ -38,6 +38,7 @@ SettingsDumpDevDesc::SettingsDumpDevDesc(Settings* s) : settings(s)
         juce::dontSendNotification);
     labelInstructions.setEditable(false, false, false);
     labelInstructions.setJustificationType(juce::Justification::centredLeft);
+    labelInstructions.setMinimumHorizontalScale(0.9f);
     addAndMakeVisible(labelInstructions);
 
     buttonCopy.setComponentID("buttonCopyClipboard");
@@ -65,9 +66,11 @@ void SettingsDumpDevDesc::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    labelInstructions.setBounds(8, 0, w - 16, h / 4);
-    const int rowY = h / 4 + 2;
-    const int rowH = juce::jmax(20, h / 4 - 8);
+    // Three lines of instructions at the smallest window, then the buttons' row.
+    const int labelH = juce::roundToInt(h * 0.31f);
+    labelInstructions.setBounds(8, 0, w - 16, labelH);
+    const int rowY = labelH + 2;
+    const int rowH = juce::jmax(20, h / 2 - rowY - 6);
     buttonStart.setBounds((w - 200) / 2, rowY, 200, rowH);
     buttonCopy.setBounds(w - rowH - 12, rowY, rowH, rowH);
     dumpText.setBounds(8, h / 2, w - 16, h / 2 - 4);

@@ -6,13 +6,18 @@
 class Settings;
 
 // "Power" sub-page: automatic power-down delay and wake-up (PowerDown word of the current preset).
-class SettingsPowerDown : public juce::Component, public SettingsSubPage
+class SettingsPowerDown : public juce::Component,
+                          public SettingsSubPage,
+                          public juce::Button::Listener,
+                          public juce::ComboBox::Listener
 {
 public:
     explicit SettingsPowerDown(Settings* settings);
 
     void paint(juce::Graphics&) override;
     void resized() override;
+    void buttonClicked(juce::Button*) override;
+    void comboBoxChanged(juce::ComboBox*) override;
 
     void createUiFromSelectedProduct() override;
     void initDefault(bool writeToDevice, bool allPresets);
@@ -28,6 +33,9 @@ public:
 private:
     Settings* settings;
     juce::GroupComponent group{"Power Down Settings", "Power Down Settings"};
+    juce::ToggleButton toggleWake;
+    juce::ComboBox comboDelay;
+    juce::Label labelDelay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SettingsPowerDown)
 };

@@ -5,14 +5,20 @@
 
 class Settings;
 
-// "TRS Types" sub-page: Type A or Type B for each TRS MIDI output (TrsType word of the current preset).
-class SettingsTRSTypes : public juce::Component, public SettingsSubPage
+// "TRS Types" sub-page: Type A or Type B for each TRS MIDI output (TrsType word of the current
+// preset).
+class SettingsTRSTypes : public juce::Component,
+                         public SettingsSubPage,
+                         public juce::Button::Listener,
+                         public juce::ComboBox::Listener
 {
 public:
     explicit SettingsTRSTypes(Settings* settings);
 
     void paint(juce::Graphics&) override;
     void resized() override;
+    void buttonClicked(juce::Button*) override;
+    void comboBoxChanged(juce::ComboBox*) override;
 
     void createUiFromSelectedProduct() override;
     void initDefault(bool writeToDevice, bool allPresets);
@@ -28,6 +34,9 @@ public:
 private:
     Settings* settings;
     juce::GroupComponent group{"TRS Output", "TRS Output"};
+    juce::ToggleButton toggleTypeA, toggleTypeB;
+    juce::ComboBox comboOutput;
+    juce::Label labelInputs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SettingsTRSTypes)
 };
