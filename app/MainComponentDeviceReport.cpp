@@ -18,7 +18,8 @@ void MainComponent::usbHostSlotReported(int usbIdx)
         // The router rebuilds once for a burst of reports, after the last one.
         for (int i = 0; i <= usbIdx; ++i)
             router->updateUsbHostPortNameAtIdx(i);
-        if (auto* page = dynamic_cast<EditingPage*>(router); page != nullptr && page->getUiMode() == 1 && mc->isConnected())
+        if (auto* page = dynamic_cast<EditingPage*>(router);
+            page != nullptr && page->getUiMode() == 1 && mc->isConnected())
             router->enableDisableAllUi(0);
     }
     if (usbIdx < nbUsb)

@@ -30,8 +30,8 @@ int MidiController::parseDeviceReport(int slotIndex)
     // What marks an empty slot is its device id, not the frame's length: a short frame naming a
     // device is a truncated report, refused, and the device stays on its slot.
     uint8_t idChecksum = 0;
-    const bool empty = slotLength(slotIndex) >= 15 && getWordFromRxBufferNibbles(10, idChecksum, slotIndex) ==
-                                                          0xFFFFFFFFu;
+    const bool empty =
+        slotLength(slotIndex) >= 15 && getWordFromRxBufferNibbles(10, idChecksum, slotIndex) == 0xFFFFFFFFu;
     const int f7 = empty ? 16 : (!hasUsbDevPorts(f) ? 48 : (!hasDeviceReportLayout2(f) ? 53 : 57));
     if (const int r = validateFrameEnd(slotIndex, f7); r != Result::Ok)
         return r;

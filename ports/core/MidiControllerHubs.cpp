@@ -98,7 +98,8 @@ int MidiController::getSeparatorHeightAtIndex(int portIndex) const
     if (info == nullptr)
         return 0;
     const int afterCables = info->nbUsb + info->nbVirtual;
-    if (portIndex == 0 || portIndex == afterCables || (info->lumaCoreSlot >= 0 && portIndex == afterCables + 1))
+    if (portIndex == 0 || portIndex == afterCables ||
+        (info->lumaCoreSlot >= 0 && portIndex == afterCables + 1))
         return kSectionSeparator;
     return 0;
 }

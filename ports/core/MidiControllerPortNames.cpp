@@ -27,9 +27,9 @@ juce::String MidiController::getPortNameAndTootipAtIdx(int portIndex, const juce
         const auto plainDirection = direction.removeCharacters("\n");
         const auto name = getPortNameAndTootipAtIdx(portIndex, plainDirection, tooltip, showLumaSlot,
                                                     markNotInstalled, withCableSuffix, withSimilarIdx, false);
-        const auto renamed =
-            mainComponent != nullptr ? mainComponent->getPropertyValueForSerialNumber(serialNumber, name)
-                                     : juce::String();
+        const auto renamed = mainComponent != nullptr
+                                 ? mainComponent->getPropertyValueForSerialNumber(serialNumber, name)
+                                 : juce::String();
         return renamed.isNotEmpty() ? renamed : name;
     }
 
@@ -68,14 +68,16 @@ juce::String MidiController::getPortNameAndTootipAtIdx(int portIndex, const juce
             const juce::String suffix = withCableSuffix ? "-" + juce::String(cable) : juce::String();
             if (tooltip != nullptr)
             {
-                juce::String t = TRANS("Connected ") + TRANS("MIDI ") +
-                                 (hasUsbCHostPorts() ? TRANS("device to PelvMIDI USB-C Host ")
-                                                     : TRANS("device to QzMIDI USB-A Host ")) +
-                                 S + juce::String::formatted(TRANS(" Port %d/%d\n\nDevice: "), portIndex + 1, nbUsb) +
-                                 devName;
+                juce::String t =
+                    TRANS("Connected ") + TRANS("MIDI ") +
+                    (hasUsbCHostPorts() ? TRANS("device to PelvMIDI USB-C Host ")
+                                        : TRANS("device to QzMIDI USB-A Host ")) +
+                    S + juce::String::formatted(TRANS(" Port %d/%d\n\nDevice: "), portIndex + 1, nbUsb) +
+                    devName;
                 if (rec->vidPid != 0xFFFFFFFF)
                     t << juce::String::formatted(TRANS("\nVendor Id: %0X\nProduct Id: %0X"),
-                                                 (unsigned)(rec->vidPid >> 16), (unsigned)(rec->vidPid & 0xFFFF));
+                                                 (unsigned)(rec->vidPid >> 16),
+                                                 (unsigned)(rec->vidPid & 0xFFFF));
                 if (S.contains("In"))
                     t << juce::String::formatted(TRANS("\nDevice Output: %d/%d"), cable, (int)rec->cnOutReal)
                       << juce::String::formatted(TRANS("\nBuffer size: %db"), (int)rec->epSizeOut);

@@ -53,8 +53,8 @@ juce::String MidiInOutRenameObject::buildKeyStringFromInOutIdx(int idx) const
 {
     const int n = link().getNbPortsOfConnectedDevice();
     const bool input = idx < n;
-    return link().getPortNameAndTootipAtIdx(input ? idx : idx - n, input ? "In" : "Out", nullptr, true, false, true,
-                                            true, false);
+    return link().getPortNameAndTootipAtIdx(input ? idx : idx - n, input ? "In" : "Out", nullptr, true, false,
+                                            true, true, false);
 }
 
 void MidiInOutRenameObject::initFromInOutIdx(int idx)
@@ -74,7 +74,8 @@ juce::String MidiInOutRenameObject::getPropertyPortRenameForInOutIdx(const juce:
     return context->getPropertyValueForSerialNumber(serial, k);
 }
 
-bool MidiInOutRenameObject::setPropertyPortRenameForInOutIdx(int idx, const juce::String& k, const juce::String& text)
+bool MidiInOutRenameObject::setPropertyPortRenameForInOutIdx(int idx, const juce::String& k,
+                                                             const juce::String& text)
 {
     const auto& serial = link().serialNumber;
     if (context == nullptr || text.isEmpty() || serial.isEmpty())

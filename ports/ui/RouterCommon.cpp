@@ -42,9 +42,9 @@ RouterCommon::~RouterCommon()
 void RouterCommon::createUiFromSelectedProduct()
 {
     const bool reservations = FirmwareGates::hasUsbPortReservation(link().firmwareVersion);
-    buttonPortReservation.setTooltip(
-        reservations ? TRANS("Define USB devices ports reservation")
-                     : TRANS("Define USB devices ports reservation\n\nPlease update the firmware to enable this feature"));
+    buttonPortReservation.setTooltip(reservations ? TRANS("Define USB devices ports reservation")
+                                                  : TRANS("Define USB devices ports reservation\n\nPlease "
+                                                          "update the firmware to enable this feature"));
     setTitleOnPortReservationButton({});
     list->createUiFromSelectedProduct();
 }
@@ -65,8 +65,9 @@ void RouterCommon::setTitleOnPortReservationButton(const juce::String& title)
     if (title.isNotEmpty())
         buttonPortReservation.setButtonText(title);
     else
-        buttonPortReservation.setButtonText(link().hasUsbCHostPorts() ? TRANS("USB-C Host Ports reservation")
-                                                                      : TRANS("USB-A Host Ports reservation"));
+        buttonPortReservation.setButtonText(link().hasUsbCHostPorts()
+                                                ? TRANS("USB-C Host Ports reservation")
+                                                : TRANS("USB-A Host Ports reservation"));
 }
 
 void RouterCommon::enableDisablePortReservationButton(bool enable)

@@ -69,7 +69,8 @@ RouterListCommon::RouterListCommon(PageHost* pageHost) : host(pageHost)
             auto& l = (input ? inGroups : outGroups)[(size_t)g];
             l.setComponentID(juce::String(input ? "groupLabelIn" : "groupLabelOut") + juce::String(g));
             l.setColour(juce::Label::textColourId, juce::Colours::white);
-            l.setJustificationType(input ? juce::Justification::centredLeft : juce::Justification::centredRight);
+            l.setJustificationType(input ? juce::Justification::centredLeft
+                                         : juce::Justification::centredRight);
             l.setFont(juce::Font(13.0f, juce::Font::italic));
             l.setMinimumHorizontalScale(0.7f);
             addChildComponent(l);
@@ -134,7 +135,8 @@ void RouterListCommon::setUpRow(Row& row, bool input, int portIndex)
     addChildComponent(*row.port);
 
     row.name.setName(input ? "buttonInputName" : "buttonOutputName");
-    row.name.setComponentID(juce::String(input ? "buttonInputName" : "buttonOutputName") + juce::String(portIndex));
+    row.name.setComponentID(juce::String(input ? "buttonInputName" : "buttonOutputName") +
+                            juce::String(portIndex));
     row.name.setTooltip(TRANS("Click to edit the name"));
     row.name.setImages(false, true, true, pencil, 0.8f, {}, pencil, 1.0f, {}, pencil, 1.0f, {});
     row.name.addListener(this);
@@ -281,13 +283,15 @@ int RouterListCommon::placeHostRows(bool input, int y)
                     if (!labelled && nextGroup < kMaxGroupLabels)
                     {
                         auto& label = groups[(size_t)nextGroup++];
-                        const auto deviceName = mc.getPortNameAndTootipAtIdx(s, input ? "In" : "Out", nullptr, true,
-                                                                             false, false, true, true);
-                        const juce::String side = builtIn ? (input ? TRANS(" [In ") : TRANS(" [Out "))
-                                                          : TRANS(" [Hub ");
-                        label.setText(deviceName + side + juce::String::formatted("%d/%d]", hubPort, hubPorts),
+                        const auto deviceName = mc.getPortNameAndTootipAtIdx(s, input ? "In" : "Out", nullptr,
+                                                                             true, false, false, true, true);
+                        const juce::String side =
+                            builtIn ? (input ? TRANS(" [In ") : TRANS(" [Out ")) : TRANS(" [Hub ");
+                        label.setText(deviceName + side +
+                                          juce::String::formatted("%d/%d]", hubPort, hubPorts),
                                       juce::dontSendNotification);
-                        label.setBounds(input ? kPortsX : w - kColumnWidth, y, kColumnWidth - kPortsX, kLabelHeight);
+                        label.setBounds(input ? kPortsX : w - kColumnWidth, y, kColumnWidth - kPortsX,
+                                        kLabelHeight);
                         label.setVisible(true);
                         y += kLabelHeight;
                     }
@@ -311,7 +315,8 @@ int RouterListCommon::placeHostRows(bool input, int y)
     if (inCount + outCount == 0)
         text = TRANS("No ") + TRANS("MIDI") + TRANS(" device connected");
     else if (count > 0)
-        text = juce::String::formatted(input ? TRANS("Available host In ports: %d") : TRANS("Available host Out ports: %d"),
+        text = juce::String::formatted(input ? TRANS("Available host In ports: %d")
+                                             : TRANS("Available host Out ports: %d"),
                                        mc.getNbInsOutsMaxUsbOfConnectedDevice() - count);
     if (text.isNotEmpty())
     {
@@ -356,7 +361,8 @@ void RouterListCommon::createUiFromSelectedProduct()
             int p = nbUsb;
             if (nbVirtual > 0)
             {
-                y = placeSection(input, VirtualSection, y, image(BinaryData::usbc_png, BinaryData::usbc_pngSize),
+                y = placeSection(input, VirtualSection, y,
+                                 image(BinaryData::usbc_png, BinaryData::usbc_pngSize),
                                  input ? TRANS("USB Device Inputs") : TRANS("USB Device Outputs"));
                 for (; p < nbUsb + nbVirtual && p < n; ++p)
                     y = placeRow(input, p, y);
@@ -370,7 +376,8 @@ void RouterListCommon::createUiFromSelectedProduct()
             }
             if (p < n)
             {
-                y = placeSection(input, JackSection, y, image(BinaryData::mididin_png, BinaryData::mididin_pngSize),
+                y = placeSection(input, JackSection, y,
+                                 image(BinaryData::mididin_png, BinaryData::mididin_pngSize),
                                  input ? TRANS("MIDI Inputs") : TRANS("MIDI Outputs"));
                 for (; p < n; ++p)
                     y = placeRow(input, p, y);
@@ -397,8 +404,8 @@ void RouterListCommon::refreshRowName(bool input, int portIndex)
         return;
     auto& row = (input ? inputs : outputs)[(size_t)portIndex];
     juce::String tooltip;
-    const auto name = link().getPortNameAndTootipAtIdx(portIndex, input ? "In" : "Out", &tooltip, true, false, true,
-                                                       true, true);
+    const auto name = link().getPortNameAndTootipAtIdx(portIndex, input ? "In" : "Out", &tooltip, true, false,
+                                                       true, true, true);
     row.port->setButtonText(name);
     if (!input && !isRoutableOutput(portIndex))
         tooltip << "\n\n"
@@ -461,7 +468,8 @@ void RouterListCommon::updatePortReservationIconAtInIdx(int slot, bool reserved)
     if (slot >= 0 && slot < kMaxHostSlots)
     {
         const auto& picture = reserved ? locked : unlocked;
-        inSlots[(size_t)slot].lock.setImages(false, true, true, picture, 1.0f, {}, picture, 1.0f, {}, picture, 1.0f, {});
+        inSlots[(size_t)slot].lock.setImages(false, true, true, picture, 1.0f, {}, picture, 1.0f, {}, picture,
+                                             1.0f, {});
     }
 }
 
@@ -470,7 +478,8 @@ void RouterListCommon::updatePortReservationIconAtOutIdx(int slot, bool reserved
     if (slot >= 0 && slot < kMaxHostSlots)
     {
         const auto& picture = reserved ? locked : unlocked;
-        outSlots[(size_t)slot].lock.setImages(false, true, true, picture, 1.0f, {}, picture, 1.0f, {}, picture, 1.0f, {});
+        outSlots[(size_t)slot].lock.setImages(false, true, true, picture, 1.0f, {}, picture, 1.0f, {},
+                                              picture, 1.0f, {});
     }
 }
 
@@ -566,7 +575,8 @@ int RouterListCommon::readWriteSelectedRoutingFromConnectedDevice(int commandTyp
         status = write ? TRANS("Writing USB ports settings...") : TRANS("Reading USB ports settings...");
     else if (FirmwareGates::hasUsbPortReservation(fw) && mc.getNbInsOutsMaxUsbOfConnectedDevice() > 0 &&
              !mc.getQueuedEntries(SettingCategory::UsbPortReservation).empty())
-        status = write ? TRANS("Writing USB ports reservation...") : TRANS("Reading USB ports reservation...");
+        status =
+            write ? TRANS("Writing USB ports reservation...") : TRANS("Reading USB ports reservation...");
     else if (input < 0)
         return Result::NothingToSend;
     else
@@ -578,8 +588,9 @@ int RouterListCommon::readWriteCompleteRoutingFromConnectedDevice(int commandTyp
 {
     auto& mc = link();
     mc.queueWholeCategory(SettingCategory::Router);
-    return mc.startQueuedExchange((uint8_t)commandType, commandType == Write ? TRANS("Writing router settings...")
-                                                                             : TRANS("Reading router settings..."));
+    return mc.startQueuedExchange((uint8_t)commandType, commandType == Write
+                                                            ? TRANS("Writing router settings...")
+                                                            : TRANS("Reading router settings..."));
 }
 
 void RouterListCommon::clearRouter(bool writeToDevice, bool allPresets)

@@ -102,7 +102,8 @@ private:
     };
 
     void setUpRow(Row& row, bool input, int portIndex);
-    int placeSection(bool input, SectionKind kind, int y, const juce::Image& picture, const juce::String& text);
+    int placeSection(bool input, SectionKind kind, int y, const juce::Image& picture,
+                     const juce::String& text);
     int placeRow(bool input, int portIndex, int y);
     int placeHostRows(bool input, int y);
     void hideEverything();

@@ -1,6 +1,7 @@
 #include "ports/ui/RouterMidi.h"
 
-RouterMidi::RouterMidi(PageHost* pageHost) : RouterCommon(pageHost, std::make_unique<RouterListMidi>(pageHost))
+RouterMidi::RouterMidi(PageHost* pageHost)
+    : RouterCommon(pageHost, std::make_unique<RouterListMidi>(pageHost))
 {
     setName("RouterMidi");
     setComponentID("RouterMidi");

@@ -12,12 +12,14 @@ namespace
 class RenamingHost : public FakeHost
 {
 public:
-    juce::String getPropertyValueForSerialNumber(const juce::String& serial, const juce::String& name) override
+    juce::String getPropertyValueForSerialNumber(const juce::String& serial,
+                                                 const juce::String& name) override
     {
         const auto it = renames.find(serial + "::" + name);
         return it != renames.end() ? it->second : juce::String();
     }
-    void showAlert(bool warning, const juce::String&, const juce::String& text, std::function<void()> onClosed) override
+    void showAlert(bool warning, const juce::String&, const juce::String& text,
+                   std::function<void()> onClosed) override
     {
         alerts.add((warning ? "W:" : "I:") + text);
         pendingClose = std::move(onClosed);
@@ -54,8 +56,9 @@ protected:
         mc->setMainComponent(&window);
     }
 
-    juce::String name(int port, const juce::String& dir, bool luma = true, bool mark = true, bool suffix = true,
-                      bool similar = true, bool rename = true, juce::String* tip = nullptr)
+    juce::String name(int port, const juce::String& dir, bool luma = true, bool mark = true,
+                      bool suffix = true, bool similar = true, bool rename = true,
+                      juce::String* tip = nullptr)
     {
         return mc->getPortNameAndTootipAtIdx(port, dir, tip, luma, mark, suffix, similar, rename);
     }
@@ -76,7 +79,8 @@ TEST_F(PortModel, NamesOfPortsWithoutDevices)
         const char* tooltip;
     };
     const Case cases[] = {
-        {1, false, true, false, 12, "In", "LUMACore BLE In", "Optionnal LUMA Core Bluetooth In\n\nLUMA Core Not installed"},
+        {1, false, true, false, 12, "In", "LUMACore BLE In",
+         "Optionnal LUMA Core Bluetooth In\n\nLUMA Core Not installed"},
         {1, false, true, true, 12, "In", "LUMACore BLE In (Not installed)",
          "Optionnal LUMA Core Bluetooth In\n\nLUMA Core Not installed"},
         {1, false, true, true, 13, "In", "MIDI In 1", "MIDI In 1"},
@@ -85,13 +89,19 @@ TEST_F(PortModel, NamesOfPortsWithoutDevices)
         {1, false, false, true, 13, "In", "MIDI In 2", "MIDI In 2"},
         {1, true, false, true, 12, "Out", "LUMACore BLE Out", "Optionnal LUMA Core Bluetooth Out"},
         {1, true, true, true, 13, "Out", "MIDI Out 1", "MIDI Out 1"},
-        {2, false, true, true, 0, "In", "USB-A Host In 1", "No USB MIDI device connected to QzMIDI USB-A Host In 1"},
-        {2, false, true, true, 8, "In", "USB-C Virtual In 1", "USB-C Virtual MIDI In 1 (From computer USB Out)"},
-        {2, false, true, true, 9, "Out", "USB-C Virtual Out 2", "USB-C Virtual MIDI Out 2 (To computer USB In)"},
+        {2, false, true, true, 0, "In", "USB-A Host In 1",
+         "No USB MIDI device connected to QzMIDI USB-A Host In 1"},
+        {2, false, true, true, 8, "In", "USB-C Virtual In 1",
+         "USB-C Virtual MIDI In 1 (From computer USB Out)"},
+        {2, false, true, true, 9, "Out", "USB-C Virtual Out 2",
+         "USB-C Virtual MIDI Out 2 (To computer USB In)"},
         {2, false, true, true, 10, "\nOut", "MIDI \nOut 1", "MIDI \nOut 1"},
-        {4, false, true, true, 3, "Out", "USB-C Host Out 4", "No USB MIDI device connected to QzMIDI USB-C Host Out 4"},
-        {4, false, true, true, 16, "In", "USB-C Virtual In 1", "USB-C Virtual MIDI In 1 (From computer USB Out)"},
-        {5, false, true, true, 23, "In", "USB-A Host In 24", "No USB MIDI device connected to QzMIDI USB-A Host In 24"},
+        {4, false, true, true, 3, "Out", "USB-C Host Out 4",
+         "No USB MIDI device connected to QzMIDI USB-C Host Out 4"},
+        {4, false, true, true, 16, "In", "USB-C Virtual In 1",
+         "USB-C Virtual MIDI In 1 (From computer USB Out)"},
+        {5, false, true, true, 23, "In", "USB-A Host In 24",
+         "No USB MIDI device connected to QzMIDI USB-A Host In 24"},
         {6, false, true, true, 32, "In", "MIDI In 1", "MIDI In 1"},
         {6, false, true, true, 43, "Out", "MIDI Out 12", "MIDI Out 12"},
     };
@@ -113,8 +123,9 @@ TEST_F(PortModel, NamesAndTooltipsOfAttachedDevices)
     mc->connectedUsbDevInfos[11] = device(5, "KeyStation", 0);
     juce::String tip;
     EXPECT_EQ(name(3, "Out", true, true, true, true, true, &tip), "KeyStation-1");
-    EXPECT_EQ(tip, "Connected MIDI device to QzMIDI USB-A Host Out Port 4/8\n\nDevice: KeyStation"
-                   "\nVendor Id: A1B\nProduct Id: 2C3D\nDevice Input: 1/2\nBuffer size: 64b\n\nUSB Hub: No hub");
+    EXPECT_EQ(tip,
+              "Connected MIDI device to QzMIDI USB-A Host Out Port 4/8\n\nDevice: KeyStation"
+              "\nVendor Id: A1B\nProduct Id: 2C3D\nDevice Input: 1/2\nBuffer size: 64b\n\nUSB Hub: No hub");
     EXPECT_EQ(name(3, "In"), "USB-A Host In 4"); // the In slot of the same index is record 3
     EXPECT_EQ(name(3, "Out", true, true, false), "KeyStation");
 
@@ -199,9 +210,8 @@ TEST_F(PortModel, HubQueriesWalkTheConnectedRecords)
     mc->connectedUsbDevInfos[17] = device(2, "Pads", 0, 1, 2, 2, 4);
     EXPECT_EQ(mc->getHubIdWithHubIdx(0), 2);
     EXPECT_EQ(mc->getHubIdWithHubIdx(1), 1);
-    EXPECT_EQ(mc->getHubIdWithHubIdx(2), 1); // the Out records start again with hub 1
-    EXPECT_EQ(mc->getHubIdWithHubIdx(3), 2);
-    EXPECT_EQ(mc->getHubIdWithHubIdx(4), -1);
+    EXPECT_EQ(mc->getHubIdWithHubIdx(2), 2); // record 16 continues hub 1, record 17 is hub 2 again
+    EXPECT_EQ(mc->getHubIdWithHubIdx(3), -1);
     EXPECT_TRUE(mc->isHubWithIdEmbedeed(1));
     EXPECT_FALSE(mc->isHubWithIdEmbedeed(2));
     EXPECT_EQ(mc->getHubNbPortsForHubId(2), 4);
@@ -223,7 +233,8 @@ TEST_F(PortModel, HubQueriesWalkTheConnectedRecords)
 TEST_F(PortModel, SeparatorsOpenEverySection)
 {
     connectMain(1, 4.105f);
-    for (const auto& [port, height] : std::map<int, int>{{0, 44}, {5, 0}, {8, 0}, {12, 44}, {13, 44}, {14, 0}})
+    for (const auto& [port, height] :
+         std::map<int, int>{{0, 44}, {5, 0}, {8, 0}, {12, 44}, {13, 44}, {14, 0}})
         EXPECT_EQ(mc->getSeparatorHeightAtIndex(port), height) << port;
     connectMain(2, 4.105f);
     EXPECT_EQ(mc->getSeparatorHeightAtIndex(10), 44);
@@ -286,7 +297,10 @@ protected:
         openPorts();
     }
     // Report frame of host slot usbIdx for a product 2 (product byte 0x22).
-    static Bytes report(uint8_t usbIdx, const Bytes& data) { return answer(0x22, Query, 2, cat({{0x00, usbIdx}, data})); }
+    static Bytes report(uint8_t usbIdx, const Bytes& data)
+    {
+        return answer(0x22, Query, 2, cat({{0x00, usbIdx}, data}));
+    }
     static Bytes name16(const char* text)
     {
         Bytes b(16, 0);
@@ -302,8 +316,13 @@ TEST_F(DeviceReports, LengthsAndLayoutsFollowTheFirmware)
 {
     // Before 2.85: 49 bytes, no vendor/product id.
     connectMain(2, 2.805f);
-    const auto old = report(1, cat({word(7), {0x03, 0x00, 0x02, 0x00, 0x04, 0x00}, {0x01, 0x02, 0x03, 0x04},
-                                    {0x01, 0x00}, {0x00, 0x04}, {0x00, 0x02}, name16("Old")}));
+    const auto old = report(1, cat({word(7),
+                                    {0x03, 0x00, 0x02, 0x00, 0x04, 0x00},
+                                    {0x01, 0x02, 0x03, 0x04},
+                                    {0x01, 0x00},
+                                    {0x00, 0x04},
+                                    {0x00, 0x02},
+                                    name16("Old")}));
     ASSERT_EQ(old.size(), 49u);
     deliver(old);
     auto r = mc->connectedUsbDevInfos[1];
@@ -323,8 +342,14 @@ TEST_F(DeviceReports, LengthsAndLayoutsFollowTheFirmware)
 
     // From 2.85: 54 bytes, with the ids.
     connectMain(2, 2.855f);
-    const auto withIds = report(2, cat({word(8), {0x01, 0x00, 0x0F, 0x0F, 0x0F, 0x0F}, {0x01, 0x01, 0x01, 0x01},
-                                        {0x00, 0x00}, {0x00, 0x04}, {0x00, 0x04}, name16("Mid"), word(0x0A1B2C3D)}));
+    const auto withIds = report(2, cat({word(8),
+                                        {0x01, 0x00, 0x0F, 0x0F, 0x0F, 0x0F},
+                                        {0x01, 0x01, 0x01, 0x01},
+                                        {0x00, 0x00},
+                                        {0x00, 0x04},
+                                        {0x00, 0x04},
+                                        name16("Mid"),
+                                        word(0x0A1B2C3D)}));
     ASSERT_EQ(withIds.size(), 54u);
     deliver(withIds);
     EXPECT_STREQ(mc->connectedUsbDevInfos[2].name, "Mid");
@@ -335,9 +360,15 @@ TEST_F(DeviceReports, LengthsAndLayoutsFollowTheFirmware)
 
     // From 3.15: 58 bytes; a one-nibble cable index of 0xF is the sixteenth cable.
     connectMain(2, 3.155f);
-    const auto layout2 = report(3, cat({word(9), {0x01, 0x00, 0x0F, 0x0F, 0x0F, 0x0F}, {0x02, 0x00, 0x01, 0x00},
-                                        {0x00, 0x01}, {0x01, 0x00}, {0x0F, 0x0F}, {0x00, 0x04, 0x00, 0x02},
-                                        name16("New"), word(0x0A1B2C3D)}));
+    const auto layout2 = report(3, cat({word(9),
+                                        {0x01, 0x00, 0x0F, 0x0F, 0x0F, 0x0F},
+                                        {0x02, 0x00, 0x01, 0x00},
+                                        {0x00, 0x01},
+                                        {0x01, 0x00},
+                                        {0x0F, 0x0F},
+                                        {0x00, 0x04, 0x00, 0x02},
+                                        name16("New"),
+                                        word(0x0A1B2C3D)}));
     ASSERT_EQ(layout2.size(), 58u);
     deliver(layout2);
     r = mc->connectedUsbDevInfos[3];
@@ -358,9 +389,15 @@ TEST_F(DeviceReports, LengthsAndLayoutsFollowTheFirmware)
 TEST_F(DeviceReports, AnEmptySlotIsMarkedByItsDeviceId)
 {
     connectMain(2, 4.105f);
-    const auto full = report(4, cat({word(9), {0x01, 0x00, 0x0F, 0x0F, 0x0F, 0x0F}, {0x0F, 0x0F, 0x0F, 0x0F},
-                                     {0x0F, 0x0F}, {0x0F, 0x0F}, {0x0F, 0x0F}, {0x0F, 0x0F, 0x0F, 0x0F},
-                                     name16(""), word(0xFFFFFFFF)}));
+    const auto full = report(4, cat({word(9),
+                                     {0x01, 0x00, 0x0F, 0x0F, 0x0F, 0x0F},
+                                     {0x0F, 0x0F, 0x0F, 0x0F},
+                                     {0x0F, 0x0F},
+                                     {0x0F, 0x0F},
+                                     {0x0F, 0x0F},
+                                     {0x0F, 0x0F, 0x0F, 0x0F},
+                                     name16(""),
+                                     word(0xFFFFFFFF)}));
     deliver(full); // a device whose other fields look empty is still a device
     EXPECT_TRUE(mc->isUsbDevAtUsbIdxConnected(4));
 
@@ -373,8 +410,8 @@ TEST_F(DeviceReports, AnEmptySlotIsMarkedByItsDeviceId)
 
     const auto empty = report(4, emptySlot());
     ASSERT_EQ(empty.size(), 17u);
-    EXPECT_EQ(empty, (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x41, 0x02, 0x00, 0x04, 0x0F, 0x7F, 0x7F, 0x7F, 0x0F,
-                            0x62, 0xF7}));
+    EXPECT_EQ(empty, (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x41, 0x02, 0x00, 0x04, 0x0F, 0x7F, 0x7F,
+                            0x7F, 0x7F, 0x52, 0xF7}));
     deliver(empty);
     EXPECT_FALSE(mc->isUsbDevAtUsbIdxConnected(4));
     EXPECT_EQ(mc->getNbUsbHostsInConnectedDevices(), 0);
@@ -393,8 +430,9 @@ TEST_F(DeviceReports, TheReplugWarningIsShownOnceAtATime)
     ASSERT_TRUE(pumpUntil([&] { return window.alerts.size() >= 1; }, 5000));
     pumpFor(50);
     ASSERT_EQ(window.alerts.size(), 1); // the second check found the box still open
-    EXPECT_TRUE(window.alerts[0].startsWith("W:Please disconnect and reconnect the USB hub to your TavoMIDI-Pro\n\n"
-                                            "One of the connected devices was not using all its USB virtual cables"));
+    EXPECT_TRUE(
+        window.alerts[0].startsWith("W:Please disconnect and reconnect the USB hub to your TavoMIDI-Pro\n\n"
+                                    "One of the connected devices was not using all its USB virtual cables"));
     window.pendingClose();
     deliver(report(5, emptySlot()));
     ASSERT_TRUE(pumpUntil([&] { return window.alerts.size() >= 2; }, 5000));

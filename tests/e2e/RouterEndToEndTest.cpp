@@ -54,7 +54,8 @@ protected:
         pumpUntil(
             [&]
             {
-                return rig.mc->getNbUsbHostsInConnectedDevices() + rig.mc->getNbUsbHostsOutConnectedDevices() ==
+                return rig.mc->getNbUsbHostsInConnectedDevices() +
+                               rig.mc->getNbUsbHostsOutConnectedDevices() ==
                            expectedConnected &&
                        !router->getList().isRebuildPending();
             });
@@ -64,8 +65,9 @@ protected:
             for (const char* side : {"In", "Out"})
             {
                 auto* b = dynamic_cast<juce::Button*>(findById(
-                    *router, juce::String(side == juce::String("In") ? "MidiInButton" : "MidiOutToggleButton") +
-                                 juce::String(s)));
+                    *router,
+                    juce::String(side == juce::String("In") ? "MidiInButton" : "MidiOutToggleButton") +
+                        juce::String(s)));
                 if (b != nullptr && b->isVisible())
                     rows.add(juce::String(side) + ":" + b->getButtonText());
             }
@@ -165,7 +167,8 @@ TEST_F(RouterEndToEnd, DISABLED_Screenshots)
                               .getChildFile("router-" + juce::String(w) + ".png");
         file.deleteFile();
         juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(rig.main->createComponentSnapshot(rig.main->getLocalBounds()), out);
+        juce::PNGImageFormat().writeImageToStream(
+            rig.main->createComponentSnapshot(rig.main->getLocalBounds()), out);
         std::printf("%s\n", file.getFullPathName().toRawUTF8());
     }
 }

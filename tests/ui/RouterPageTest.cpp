@@ -25,9 +25,28 @@ _connectedUsbDevInfos device(int32_t devId, const char* name, uint8_t cable, uin
     return r;
 }
 
+// The device link's window reads renames from the same properties as the pages' window.
+class LinkedHost : public FakeHost
+{
+public:
+    explicit LinkedHost(PageHost& p) : pages(p) {}
+    juce::String getPropertyValueForSerialNumber(const juce::String& serial,
+                                                 const juce::String& name) override
+    {
+        return pages.getPropertyValueForSerialNumber(serial, name);
+    }
+    PageHost& pages;
+};
+
 class RouterPage : public PageTest<RouterMidi>
 {
 protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        mc->setMainComponent(&linkedHost);
+    }
+    LinkedHost linkedHost{pageHost};
     void connect(int product, FirmwareVersion fw)
     {
         connectMain(product, fw);
@@ -39,7 +58,10 @@ protected:
     RouterListCommon& list() { return page->getList(); }
     bool shown(const juce::String& id) { return find(id) != nullptr && find(id)->isVisible(); }
     juce::String labelText(const juce::String& id) { return find<juce::Label>(id)->getText(); }
-    std::vector<Bytes> sentSince(size_t n) const { return {ports->sent.begin() + (long)n, ports->sent.end()}; }
+    std::vector<Bytes> sentSince(size_t n) const
+    {
+        return {ports->sent.begin() + (long)n, ports->sent.end()};
+    }
 };
 } // namespace
 
@@ -57,8 +79,8 @@ TEST_F(RouterPage, ABurstOfOutputClicksIsWrittenOnceWithAllChanges)
     ASSERT_TRUE(list().isTimerRunning());
     list().timerCallback();
     ASSERT_EQ(ports->sent.size(), 1u);
-    EXPECT_EQ(ports->sent[0], (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x03, 0x00, 0x01, 0x0A, 0x00, 0x70, 0x00,
-                                     0x00, 0x00, 0x7E, 0xF7}));
+    EXPECT_EQ(ports->sent[0], (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x03, 0x00, 0x01, 0x0A, 0x00, 0x70,
+                                     0x00, 0x00, 0x00, 0x7E, 0xF7}));
     EXPECT_EQ(pageHost.refreshes, 3);
 
     // Clicking the selected input again deselects it; an output click then does nothing.
@@ -72,7 +94,7 @@ TEST_F(RouterPage, ABurstOfOutputClicksIsWrittenOnceWithAllChanges)
 
 TEST_F(RouterPage, ResetAndClearWorkOnTheCurrentPresetOnly)
 {
-    connect(2, 4.105f);
+    connect(2, 4.305f);
     ASSERT_TRUE(mc->setCurrentPreset(1));
     mc->snvSettings.router[0][3] = 0x55;
     click("buttonReset");
@@ -94,15 +116,16 @@ TEST_F(RouterPage, ResetAndClearWorkOnTheCurrentPresetOnly)
         EXPECT_EQ(mc->currentRouterWord(port), 0u);
     EXPECT_EQ(mc->snvSettings.router[0][3], 0x55u);
     ASSERT_EQ(ports->sent.size(), before + 1);
-    EXPECT_EQ(ports->sent.back(), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
-                                         0x00, 0x00, 0x04, 0xF7}));
+    EXPECT_EQ(ports->sent.back(), (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x03, 0x00, 0x01, 0x00, 0x00,
+                                         0x00, 0x00, 0x00, 0x00, 0x04, 0xF7}));
 
     // Before 4.25 the defaults pair jack, cable and host slot.
     mc->cancelSysexExchange();
     mc->resetListOfSettingsAndInputsToReadWrite();
-    mc->firmwareVersion = 4.105f - 1.0f;
+    mc->firmwareVersion = 4.205f;
     click("buttonReset");
-    const uint32_t expected[11] = {0x600, 0x400, 0x400, 0x400, 0x400, 0x400, 0x400, 0x400, 0x400, 0x001, 0x101};
+    const uint32_t expected[11] = {0x600, 0x400, 0x400, 0x400, 0x400, 0x400,
+                                   0x400, 0x400, 0x400, 0x001, 0x101};
     for (int port = 0; port < 11; ++port)
         EXPECT_EQ(mc->currentRouterWord(port), expected[port]) << port;
 }
