@@ -455,11 +455,20 @@ void RouterListCommon::enableDisableAllUi(bool enable, bool enableNonHost)
         out.name.setEnabled(both);
     }
     // The port panels arrive with the reservation feature; their buttons stay disabled until then.
-    for (auto* slots : {&inSlots, &outSlots})
-        for (auto& s : *slots)
+    // A "Ports" button is orange when the device on its slot has ports of that side switched off.
+    const bool portRecords = FirmwareGates::hasUsbDevPorts(mc.firmwareVersion);
+    for (int s = 0; s < kMaxHostSlots; ++s)
+        for (bool input : {true, false})
         {
-            s.ports.setEnabled(false);
-            s.lock.setEnabled(false);
+            auto& c = (input ? inSlots : outSlots)[(size_t)s];
+            c.ports.setEnabled(false);
+            c.lock.setEnabled(false);
+            bool someOff = false;
+            const int usbIdx = input ? s : nbUsb + s;
+            if (portRecords && s < nbUsb && mc.isUsbDevAtUsbIdxConnected(usbIdx))
+                if (const auto* mask = mc.getUsbDevPortsForVidPid(mc.connectedUsbDevInfos[usbIdx].vidPid))
+                    someOff = ((input ? mask->word1 : mask->word1 >> 16) & 0xFFFFu) != 0xFFFFu;
+            c.ports.setColour(juce::TextButton::buttonColourId, someOff ? kRouteColour : kPortsButtonColour);
         }
 }
 

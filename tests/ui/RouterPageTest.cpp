@@ -163,6 +163,14 @@ TEST_F(RouterPage, HostSectionGroupsHubsAndKeepsDirectDevices)
     EXPECT_FALSE(find<juce::Button>("buttonPortsIn0")->isEnabled());
     EXPECT_FALSE(find<juce::Button>("lockIn0")->isEnabled());
     EXPECT_FALSE(find<juce::Button>("buttonPortReservation")->isEnabled());
+
+    // A device with one of its output cables switched off: the In side's "Ports" button says so.
+    mc->snvSettings.usbDevPorts[0] = {0x0A1B2C3D, 0xFFFFFFFE};
+    page->enableDisableAllUi(0);
+    const auto colour = [&](const char* id)
+    { return find<juce::Button>(id)->findColour(juce::TextButton::buttonColourId); };
+    EXPECT_EQ(colour("buttonPortsIn0"), juce::Colour(juce::Colours::orange));
+    EXPECT_EQ(colour("buttonPortsOut0"), juce::Colour(juce::Colours::lightgrey));
 }
 
 TEST_F(RouterPage, ABurstOfDeviceReportsRebuildsOnce)
