@@ -444,3 +444,29 @@ TEST_F(DeviceReports, TheReplugWarningIsShownOnceAtATime)
     pumpFor(50);
     EXPECT_EQ(window.alerts.size(), 2);
 }
+
+TEST_F(DeviceReports, ABurstOfDeviceReportsLeadsToOnePost)
+{
+    connectMain(2, 4.105f);
+    mc->deviceReportPostDelayMs = 300;
+    auto deviceOn = [&](uint8_t usbIdx)
+    {
+        return report(usbIdx, cat({word(usbIdx),
+                                   {0x01, 0x00, 0x0F, 0x0F, 0x0F, 0x0F},
+                                   {0x01, 0x00, 0x01, 0x00},
+                                   {0x01, 0x00},
+                                   {0x01, 0x00},
+                                   {0x00, 0x00},
+                                   {0x00, 0x04, 0x00, 0x04},
+                                   name16("Keys"),
+                                   word(0x0A1B2C3D)}));
+    };
+    for (uint8_t usbIdx = 0; usbIdx < 3; ++usbIdx)
+        ports->inject(deviceOn(usbIdx));
+    ASSERT_TRUE(pumpUntil([&] { return window.devicePosts == 1; }, 5000));
+    EXPECT_FALSE(mc->deviceReportPending);
+    EXPECT_EQ(mc->getNbUsbHostsInConnectedDevices(), 3);
+    // An empty slot starts no post.
+    deliver(report(0, emptySlot()));
+    EXPECT_FALSE(mc->deviceReportPending);
+}
