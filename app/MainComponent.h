@@ -81,6 +81,8 @@ public:
     void setUserStartedUpgrade(bool v) override { userStartedUpgrade = v; }
     void refreshFullSettings() override;
     void appendDescriptorDumpText(const juce::String&) override;
+    // A device report changed a USB host slot: the pages that show its name follow.
+    void usbHostSlotReported(int usbIdx) override;
     void enableDescriptorDumpCopy(bool) override;
 
     // ---- Frame operations on the preset bar and the pages ---------------------------------------

@@ -53,4 +53,10 @@ public:
     virtual void appendDescriptorDumpText(const juce::String&) {}
     virtual void enableDescriptorDumpCopy(bool) {}
     virtual void presetNamesReset() {}
+    // The properties file, keyed by the product's serial number (port renames); empty without one.
+    virtual juce::String getPropertyValueForSerialNumber(const juce::String& /*serial*/,
+                                                         const juce::String& /*name*/)
+    {
+        return {};
+    }
 };

@@ -232,6 +232,10 @@ public:
     int getNbUsbHostsOutConnectedDevices() const;
     bool descriptorDumpActive = false;
     bool deviceReportPending = false;
+    // Delays after device reports: the hub re-plug check after a slot empties, and the post of
+    // the attached devices after a burst (tests shorten them).
+    int hubReplugCheckDelayMs = 1000;
+    int deviceReportPostDelayMs = 5000;
     juce::Array<uint32_t> getReportedVidPids() const;
     void addReportedVidPids(const juce::Array<uint32_t>& vidPids);
 
@@ -249,6 +253,27 @@ public:
     // Port-enable mask of a device from the USB device port records, or nullptr when it has none.
     const UsbDevPortEntry* getUsbDevPortsForVidPid(uint32_t vidPid) const;
     int getSimilarDevicesNumberWithVidPid(uint32_t vidPid) const;
+
+    // ---- Port model (ports/core) --------------------------------------------------------------
+    // Display name of one port: portIndex counts host slots, virtual cables, the LUMA Core slot and
+    // the jacks of one direction; direction is a text holding "In" or "Out" (inserted into the
+    // name). tooltip, when given, receives what the port is. The user's rename for the product's
+    // serial number replaces the name when applyRename is set.
+    juce::String getPortNameAndTootipAtIdx(int portIndex, const juce::String& direction,
+                                           juce::String* tooltip, bool showLumaSlot, bool markNotInstalled,
+                                           bool withCableSuffix, bool withSimilarIdx, bool applyRename) const;
+    // Hubs met in the connected-device table, as the router lays out its host section.
+    int getHubIdWithHubIdx(int hubIdx) const;
+    bool isHubWithIdEmbedeed(int hubId) const;
+    int getHubNbPortsForHubId(int hubId) const;
+    int getMaxHubDevicesForConnectedProduct() const;
+    bool isUsbDeviceAtIdxAttachedToHubIdAndPort(int usbIdx, int hubId, int hubPort) const;
+    int getNbDevicesInAttachedToHubIdAndHubPortIdx(int hubId, int hubPort) const;
+    int getNbDevicesOutAttachedToHubIdAndHubPortIdx(int hubId, int hubPort) const;
+    // Room left above a port row for a section title.
+    int getSeparatorHeightAtIndex(int portIndex) const;
+    // Product 4's host sockets are USB-C; every other product's are USB-A.
+    bool hasUsbCHostPorts() const;
 
 private:
     MidiController();

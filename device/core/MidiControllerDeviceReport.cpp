@@ -27,7 +27,11 @@ int MidiController::parseDeviceReport(int slotIndex)
 
     using namespace FirmwareGates;
     const auto f = firmwareVersion;
-    const bool empty = slotLength(slotIndex) == 17;
+    // What marks an empty slot is its device id, not the frame's length: a short frame naming a
+    // device is a truncated report, refused, and the device stays on its slot.
+    uint8_t idChecksum = 0;
+    const bool empty =
+        slotLength(slotIndex) >= 15 && getWordFromRxBufferNibbles(10, idChecksum, slotIndex) == 0xFFFFFFFFu;
     const int f7 = empty ? 16 : (!hasUsbDevPorts(f) ? 48 : (!hasDeviceReportLayout2(f) ? 53 : 57));
     if (const int r = validateFrameEnd(slotIndex, f7); r != Result::Ok)
         return r;
@@ -39,7 +43,7 @@ int MidiController::parseDeviceReport(int slotIndex)
     {
         rec.reset();
         callAfterDelay(
-            1000,
+            hubReplugCheckDelayMs,
             [this]
             {
                 if (checkIfUsbHubShouldBeDisconnectedReconnectedDueToMissingCnOnDevice())
@@ -80,7 +84,8 @@ int MidiController::parseDeviceReport(int slotIndex)
             rec.cnOutUsed = (uint8_t)(nibble(d[13]) | (nibble(d[14]) << 4));
             rec.cnInReal = getByteFromRxBufferNibbles(25, cs, slotIndex);
             rec.cnOutReal = getByteFromRxBufferNibbles(27, cs, slotIndex);
-            rec.cableIdx = nibbleOrNone(d[19]);
+            // One nibble of 16 cables: 0xF is the sixteenth, not "none".
+            rec.cableIdx = nibble(d[19]);
             if (hasSimilarDeviceIndex(f))
                 rec.similarDevIdx = nibbleOrNone(d[20]);
             rec.epSizeIn = getByteFromRxBufferNibbles(31, cs, slotIndex);
@@ -114,7 +119,7 @@ int MidiController::parseDeviceReport(int slotIndex)
     if (!empty && rec.vidPid != 0xFFFFFFFF && !deviceReportPending)
     {
         deviceReportPending = true;
-        callAfterDelay(5000,
+        callAfterDelay(deviceReportPostDelayMs,
                        [this]
                        {
                            if (mainComponent != nullptr)

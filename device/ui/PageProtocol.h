@@ -20,6 +20,10 @@ public:
     virtual void settingBlockApplied(uint8_t /*type*/, uint8_t /*category*/, uint8_t /*index*/) {}
     // The product went away; the window has reset the page and disables it next.
     virtual void deviceDisconnected() {}
+    // Port names to build again: after a rename (inOutIdx: inputs, then outputs) and after a
+    // device report for a USB host slot (usbIdx). Pages that show no port names ignore them.
+    virtual void updatePortNameAtIdx(int /*inOutIdx*/) {}
+    virtual void updateUsbHostPortNameAtIdx(int /*usbIdx*/) {}
 };
 
 // What a page needs from the window around it: MainComponent, or a fake in the page tests.

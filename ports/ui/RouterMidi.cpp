@@ -1,26 +1,17 @@
 #include "ports/ui/RouterMidi.h"
 
 RouterMidi::RouterMidi(PageHost* pageHost)
-    : EditingPage(
-          pageHost,
-          {SettingCategory::Router, SettingCategory::UsbDevPorts, SettingCategory::UsbPortReservation},
-          kWriteDelayMs)
+    : RouterCommon(pageHost, std::make_unique<RouterListMidi>(pageHost))
 {
     setName("RouterMidi");
     setComponentID("RouterMidi");
-    title.setComponentID("routerTitle");
-    title.setText(TRANS("MIDI Router"), juce::dontSendNotification);
-    title.setJustificationType(juce::Justification::centred);
-    addAndMakeVisible(title);
-    setSize(800, 448);
 }
 
-void RouterMidi::paint(juce::Graphics& g)
+void RouterMidi::initDefault(bool writeToDevice, bool allPresets)
 {
-    g.fillAll(juce::Colour(0xFF323E44));
-}
-
-void RouterMidi::resized()
-{
-    title.setBounds(getLocalBounds().removeFromTop(40));
+    list->initDefault(false, allPresets);
+    link().resetCategoryToDefaults(SettingCategory::UsbDevPorts, allPresets);
+    link().resetCategoryToDefaults(SettingCategory::UsbPortReservation, allPresets);
+    if (writeToDevice)
+        writeWholeBlocks();
 }
