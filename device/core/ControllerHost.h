@@ -53,4 +53,6 @@ public:
     virtual void appendDescriptorDumpText(const juce::String&) {}
     virtual void enableDescriptorDumpCopy(bool) {}
     virtual void presetNamesReset() {}
+    // The firmware upgrade sends row rowsDone of rowsTotal (rowsDone = rowsTotal: all rows are in).
+    virtual void fwUpgradeProgress(int /*rowsDone*/, int /*rowsTotal*/) {}
 };
