@@ -1,5 +1,7 @@
 #include "firmware/core/FirmwareUpgradeSteps.h"
 
+#include <algorithm>
+
 namespace FirmwareUpgradeSteps
 {
 int rowCount(uint32_t fwSize)

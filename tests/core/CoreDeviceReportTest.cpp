@@ -27,24 +27,25 @@ TEST(DeviceReportDocument, KeysInOrderAndHexForms)
 {
     juce::Array<uint32_t> newVidPids;
     const auto text = DeviceReport::buildDocument(zarnWith({keyStation}), {}, newVidPids);
-    EXPECT_EQ(text, "{\n"
-                    "  \"SwVer\": \"8.6\",\n"
-                    "  \"FwVerDev\": \"7.0\",\n"
-                    "  \"FwVerHost\": \"4.5\",\n"
-                    "  \"Serial\": \"111111112222222233333333\",\n"
-                    "  \"Product\": \"ZarnMIDI Pro\",\n"
-                    "  \"Devices\": [\n"
-                    "    {\n"
-                    "      \"Type\": \"Midi\",\n"
-                    "      \"Name\": \"KeyStation\",\n"
-                    "      \"VidPid\": \"a1b2c3d\",\n"
-                    "      \"HubId\": \"ff\",\n"
-                    "      \"NbIns\": \"2\",\n"
-                    "      \"NbOuts\": \"1\"\n"
-                    "    }\n"
-                    "  ],\n"
-                    "  \"Platform\": \"Linux\"\n"
-                    "}");
+    // JUCE's multi-line JSON layout, whose lines end in CR LF.
+    EXPECT_EQ(text.replace("\r\n", "\n"), "{\n"
+                                          "  \"SwVer\": \"8.6\",\n"
+                                          "  \"FwVerDev\": \"7.0\",\n"
+                                          "  \"FwVerHost\": \"4.5\",\n"
+                                          "  \"Serial\": \"111111112222222233333333\",\n"
+                                          "  \"Product\": \"ZarnMIDI Pro\",\n"
+                                          "  \"Devices\": [\n"
+                                          "    {\n"
+                                          "      \"Type\": \"Midi\",\n"
+                                          "      \"Name\": \"KeyStation\",\n"
+                                          "      \"VidPid\": \"a1b2c3d\",\n"
+                                          "      \"HubId\": \"ff\",\n"
+                                          "      \"NbIns\": \"2\",\n"
+                                          "      \"NbOuts\": \"1\"\n"
+                                          "    }\n"
+                                          "  ],\n"
+                                          "  \"Platform\": \"Linux\"\n"
+                                          "}");
     EXPECT_EQ(newVidPids, juce::Array<uint32_t>({0x0A1B2C3Du}));
 }
 

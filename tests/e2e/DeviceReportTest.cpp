@@ -82,8 +82,8 @@ TEST(DeviceReportPost, AProductsDeviceIsSentOncePerConnection)
     keyStation.vendorId = 0x0A1B;
     keyStation.productId = 0x2C3D;
     keyStation.name = "KeyStation";
-    keyStation.cablesIn = 1;
-    keyStation.cablesOut = 2;
+    keyStation.cablesIn = 2;
+    keyStation.cablesOut = 1;
     config.devices = {keyStation, keyStation}; // two of one model: one object
     auto& product = rig.addProduct(config);
     rig.web.setCatalogueVersion(12, "7.0");
@@ -92,7 +92,11 @@ TEST(DeviceReportPost, AProductsDeviceIsSentOncePerConnection)
     main.connectionTimerMs = 20;
     main.timerCallback();
     ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
-    ASSERT_TRUE(pumpUntil([&] { return rig.mc->getNbUsbHostsInConnectedDevices() == 4; }));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return rig.mc->getNbUsbHostsInConnectedDevices() + rig.mc->getNbUsbHostsOutConnectedDevices() ==
+                   6;
+        }));
 
     // What goes out is read now, on the message thread.
     const auto input = main.collectDeviceReportInput();
@@ -109,7 +113,7 @@ TEST(DeviceReportPost, AProductsDeviceIsSentOncePerConnection)
     ASSERT_EQ(document["Devices"].size(), 1);
     const auto device = document["Devices"][0];
     EXPECT_EQ(device["VidPid"].toString(), "a1b2c3d");
-    EXPECT_EQ(device["HubId"].toString(), "ff");
+    EXPECT_EQ(device["HubId"].toString(), "1"); // the product's built-in hub
     EXPECT_EQ(device["NbIns"].toString(), "2");
     EXPECT_EQ(device["NbOuts"].toString(), "1");
     EXPECT_EQ(rig.mc->getReportedVidPids(), juce::Array<uint32_t>({0x0A1B2C3Du}));
@@ -125,7 +129,11 @@ TEST(DeviceReportPost, AProductsDeviceIsSentOncePerConnection)
     EXPECT_TRUE(rig.mc->getReportedVidPids().isEmpty());
     product.replug();
     ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
-    ASSERT_TRUE(pumpUntil([&] { return rig.mc->getNbUsbHostsInConnectedDevices() == 4; }));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return rig.mc->getNbUsbHostsInConnectedDevices() + rig.mc->getNbUsbHostsOutConnectedDevices() ==
+                   6;
+        }));
     main.postAttachedDevicesToOrvServer();
     ASSERT_TRUE(pumpUntil([&] { return !main.getDeviceReportThread()->isThreadRunning(); }, 20000));
     EXPECT_EQ(rig.web.getRecordedPostCount(), 2);

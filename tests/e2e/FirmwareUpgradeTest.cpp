@@ -3,6 +3,7 @@
 // reported by the bootloader, and the firmware offered by the catalogue.
 #include <gtest/gtest.h>
 
+#include "device/protocol/SysexEncoding.h"
 #include "firmware/core/FirmwareUpgradeSteps.h"
 #include "firmware/ui/Upgrader.h"
 #include "support/EndToEndRig.h"
