@@ -213,7 +213,7 @@ void Upgrader::showProductMismatchWarning(const ProductMismatchWarning& warning,
 
 void Upgrader::upgradeStarted()
 {
-    progress = 0.0;
+    progress = barValue = 0.0;
     progressBar.setTextToDisplay(TRANS("Preparing the upgrade..."));
     progressBar.setVisible(true);
     upgradeNote.setText(TRANS("Firmware upgrade in progress: do not disconnect the device"),
@@ -228,6 +228,7 @@ void Upgrader::showUpgradeProgress(int rowsDone, int rowsTotal)
         upgradeStarted();
     rowsDone = juce::jlimit(0, juce::jmax(0, rowsTotal), rowsDone);
     progress = rowsTotal > 0 ? (double)rowsDone / (double)rowsTotal : 0.0;
+    barValue = juce::jmin(progress, 0.999);
     progressBar.setTextToDisplay(TRANS("Programming") + " " + juce::String(rowsDone) + " / " +
                                  juce::String(rowsTotal) + " " + TRANS("rows"));
 }
@@ -236,7 +237,9 @@ void Upgrader::upgradeEnded(bool success)
 {
     if (success)
     {
+        // Nothing left to watch: the note says what to do next.
         progress = 1.0;
+        barValue = 0.999;
         progressBar.setTextToDisplay(TRANS("Upgrade finished"));
         upgradeNote.setText(TRANS("Upgrade finished: it is now safe to disconnect the device"),
                             juce::dontSendNotification);
@@ -249,7 +252,7 @@ void Upgrader::upgradeEnded(bool success)
                             juce::dontSendNotification);
         upgradeNote.setColour(juce::Label::textColourId, juce::Colours::orange);
     }
-    progressBar.setVisible(true);
+    progressBar.setVisible(!success);
     upgradeNote.setVisible(true);
 }
 

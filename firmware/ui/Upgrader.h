@@ -72,8 +72,10 @@ private:
     juce::TextButton buttonStart{"buttonStartUpgrade"};
     juce::ToggleButton toggleManual{"manualUpdate"};
     juce::TextButton buttonRestore{"buttonRestoreFirmware"};
-    double progress = 0.0; // read by the progress bar
-    juce::ProgressBar progressBar{progress};
+    double progress = 0.0; // rows sent / rows total
+    // What the bar shows: the bar draws 1.0 as "busy" stripes, so a full bar stays just below.
+    double barValue = 0.0;
+    juce::ProgressBar progressBar{barValue};
     juce::Label upgradeNote{"upgradeNote"};
     std::unique_ptr<juce::FileChooser> fileChooser;
 

@@ -6,6 +6,7 @@
 #include "device/core/MidiController.h"
 #include "firmware/ui/Upgrader.h"
 #include "support/FakePortBackend.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
@@ -35,6 +36,7 @@ protected:
             return;
         main->setSize(width, height);
         main->getTabs().setCurrentTabIndex(3);
+        testing_support::pumpFor(1500); // the progress bar moves towards its value by itself
         const auto image = main->createComponentSnapshot(main->getLocalBounds(), true, 1.0f);
         juce::File file = juce::File(folder).getChildFile(name + ".png");
         file.deleteFile();
@@ -104,10 +106,12 @@ TEST_F(UpgraderPage, ProgressBarAndDisconnectNote)
     main->finishFwUpgrade(0);
     EXPECT_EQ(page->getUpgradeNote(), "Upgrade finished: it is now safe to disconnect the device");
     EXPECT_EQ(page->getUpgradeProgress(), 1.0);
+    EXPECT_FALSE(page->getProgressBar().isVisible()); // nothing left to watch
     snapshot(800, 600, "firmware-finished-800x600");
 
     page->upgradeStarted();
     main->finishFwUpgrade(Result::Timeout);
     EXPECT_EQ(page->getUpgradeNote(), "Upgrade stopped: it is now safe to disconnect the device");
+    EXPECT_TRUE(page->getProgressBar().isVisible()); // where it stopped
     snapshot(1680, 1260, "firmware-stopped-1680x1260");
 }
