@@ -79,7 +79,10 @@ void MainComponent::exchangeFinished(uint8_t type, uint8_t kind, int result)
     // again.
     if (type == Firmware)
         if (auto* upgrader = getUpgraderClassPointer())
+        {
+            upgrader->enableDisableAllUi(0);
             upgrader->upgradeEnded(false);
+        }
     finishSettingsReadWrite(result);
 }
 

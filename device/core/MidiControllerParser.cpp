@@ -36,7 +36,7 @@ int MidiController::parseFirmwareAnswer(int kind, int slotIndex)
     // upgrade: nothing else would, as the answer has already stopped the step's time-out.
     auto refuse = [this](int code)
     {
-        if (code != Result::NothingToSend)
+        if (code != Result::NothingToSend || !(isUpgrading() || lastCommandType == Firmware))
             return code;
         endFwUpgradeWithError(code);
         return (int)Result::Ok;

@@ -115,3 +115,16 @@ TEST_F(UpgraderPage, ProgressBarAndDisconnectNote)
     EXPECT_TRUE(page->getProgressBar().isVisible()); // where it stopped
     snapshot(1680, 1260, "firmware-stopped-1680x1260");
 }
+
+TEST_F(UpgraderPage, AFailedStartCommandLeavesStartUsable)
+{
+    page->getManualToggle().setToggleState(true, juce::sendNotificationSync);
+    mc->fwSize = 0x1000;
+    page->upgradeStarted();
+    page->enableDisableAllUi(1); // as the upgrade's start sets it
+    main->exchangeFinished(Firmware, FirmwareKind::Start, Result::Timeout);
+    EXPECT_EQ(main->getStatusLabel().getText(), "Error while reading/writing settings errorCode: 76h");
+    EXPECT_EQ(page->getUpgradeNote(), "Upgrade stopped: it is now safe to disconnect the device");
+    EXPECT_TRUE(page->getStartButton().isEnabled()); // the image is still loaded
+    mc->fwSize = 0;
+}
