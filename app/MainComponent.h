@@ -17,6 +17,7 @@ class FileDownloadThread;
 struct PageRow;
 class AppVersionCheckThread;
 class MessageMailbox;
+struct DeviceReportInput;
 
 // The content of the main window: tabs with the pages, preset bar, status and information
 // lines, the one-second connection timer, the properties file and the online threads.
@@ -72,9 +73,13 @@ public:
     void enableDisableAllUi(bool enabled) override;
     void finishFwUpgrade(int code) override;
     void startFwUpgrade() override;
+    void fwUpgradeProgress(int rowsDone, int rowsTotal) override;
     void restartScanningDevices() override;
     void getNewFwFiles(int mode, int product, const juce::String& url, int kind) override;
     void postAttachedDevicesToOrvServer() override;
+    // What the attached-device report sends, read from the controller now.
+    DeviceReportInput collectDeviceReportInput() const;
+    juce::Thread* getDeviceReportThread() const { return deviceReportThread.get(); }
     void showAlert(bool warning, const juce::String& title, const juce::String& text,
                    std::function<void()> onClosed) override;
     bool isUserStartedUpgrade() const override { return userStartedUpgrade; }

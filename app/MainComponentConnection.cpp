@@ -81,8 +81,11 @@ void MainComponent::timerCallback()
             connectionState = kBootloader;
             mc->setBootloaderRestartPending(false);
             updateStatus(TRANS("ORV VoRERO Bootloader found"));
-            mc->OpenMidiIn(midiInIndex, mc->midiInIdentifier);
-            mc->OpenMidiOut(midiOutIndex, mc->midiOutIdentifier);
+            // The bootloader's identification tells which controller it programs, and its answer
+            // continues an upgrade that restarted the product into it.
+            if (mc->OpenMidiIn(midiInIndex, mc->midiInIdentifier) == 1 &&
+                mc->OpenMidiOut(midiOutIndex, mc->midiOutIdentifier) == 1)
+                mc->getConnectedDeviceTypeAndSerial();
         }
         else if (result >= 1 && result <= 12)
         {

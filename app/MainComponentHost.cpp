@@ -6,6 +6,7 @@
 #include "device/core/MidiController.h"
 #include "device/ui/Settings.h"
 #include "device/ui/SettingsDumpDevDesc.h"
+#include "firmware/core/FirmwareUpgradeSteps.h"
 #include "firmware/ui/Upgrader.h"
 #include "options/ui/Presets.h"
 #include "ports/ui/FullMapWindow.h"
@@ -74,6 +75,14 @@ void MainComponent::exchangeFinished(uint8_t type, uint8_t kind, int result)
     // The exchange is over: the pages it locked are usable again.
     if (type == Read || type == Write)
         setPagesMode([kind](const PageRow& row) { return row.lockedWhileSent.contains(kind) ? 0 : -1; });
+    // The start command of an upgrade failed: the image is still loaded, so Start can be pressed
+    // again.
+    if (type == Firmware)
+        if (auto* upgrader = getUpgraderClassPointer())
+        {
+            upgrader->enableDisableAllUi(0);
+            upgrader->upgradeEnded(false);
+        }
     finishSettingsReadWrite(result);
 }
 
@@ -189,6 +198,8 @@ void MainComponent::startFwUpgrade()
     if (mc->OpenMidiOut(midiOutIndex, mc->midiOutIdentifier) != 1)
         return;
 
+    if (auto* upgrader = getUpgraderClassPointer())
+        upgrader->upgradeStarted();
     if (mc->isConnected())
     {
         // The normal firmware runs: restart into the bootloader; its identification continues.
@@ -210,23 +221,20 @@ void MainComponent::finishFwUpgrade(int code)
 {
     auto* mc = MidiController::getInstance();
     mc->setFwUpgradeState(0);
+    updateStatus(FirmwareUpgradeSteps::finishText(code, mc->isConnected()));
     if (code == Result::Ok)
-    {
-        updateStatus(TRANS("Firmware upgrade finished with SUCCESS, please disconnect the device"));
         mc->fwSize = 0;
-    }
-    else if (mc->isConnected())
-    {
-        updateStatus(juce::String::formatted(
-            TRANS("Communication error: errorCode: %Xh, please disconnect the device"), code));
-    }
-    else
-    {
-        updateStatus(juce::String::formatted(
-            TRANS("Firmware upgrade finished errorCode: %Xh, please disconnect the device"), code));
-    }
     if (auto* upgrader = getUpgraderClassPointer())
+    {
         upgrader->enableDisableAllUi(0);
+        upgrader->upgradeEnded(code == Result::Ok);
+    }
+}
+
+void MainComponent::fwUpgradeProgress(int rowsDone, int rowsTotal)
+{
+    if (auto* upgrader = getUpgraderClassPointer())
+        upgrader->showUpgradeProgress(rowsDone, rowsTotal);
 }
 
 void MainComponent::refreshFullSettings()

@@ -59,4 +59,6 @@ public:
     {
         return {};
     }
+    // The firmware upgrade sends row rowsDone of rowsTotal (rowsDone = rowsTotal: all rows are in).
+    virtual void fwUpgradeProgress(int /*rowsDone*/, int /*rowsTotal*/) {}
 };

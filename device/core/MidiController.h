@@ -19,6 +19,9 @@
 #include "device/protocol/ProductCatalogue.h"
 #include "device/protocol/ProtocolTypes.h"
 #include "device/core/SnvSettings.h"
+#include "device/core/OneShotStep.h"
+#include "device/core/ReportedVidPids.h"
+#include "firmware/core/FirmwareImage.h"
 
 // The device link: one per process. Holds the product catalogue queries, the settings image,
 // the transfer queues, the receive ring and the open MIDI ports. Everything but reception runs
@@ -36,6 +39,10 @@ public:
     static void deleteInstance();
 
     ~MidiController() override;
+
+    // The firmware image and the selected controller's application window. Declared before the
+    // names below that refer into it (fwAppStart, fwImage, fwSize, ...).
+    FirmwareImage firmware;
 
     // ---- Wiring -------------------------------------------------------------------------------
     void setMainComponent(MidiControllerHost* host);
@@ -66,8 +73,9 @@ public:
     void displayAlertWithText(const juce::String& text, bool warning, bool info);
 
     // ---- Catalogue ----------------------------------------------------------------------------
-    uint32_t fwAppStart = 0, fwAppEnd = 0;
-    int64_t fwAppSize = 0;
+    uint32_t& fwAppStart = firmware.fwAppStart;
+    uint32_t& fwAppEnd = firmware.fwAppEnd;
+    int64_t& fwAppSize = firmware.fwAppSize;
 
     int getSelectedProduct() const { return selectedProduct; }
     // The selected product and both firmware versions, as the category table reads them.
@@ -238,12 +246,26 @@ public:
     int deviceReportPostDelayMs = 5000;
     juce::Array<uint32_t> getReportedVidPids() const;
     void addReportedVidPids(const juce::Array<uint32_t>& vidPids);
+    // The list of this connection, for the report thread.
+    std::shared_ptr<ReportedVidPids> getReportedVidPidsList() const { return reportedVidPids; }
 
     // ---- Firmware image -----------------------------------------------------------------------
-    static constexpr int kFwImageSize = 524288;
-    std::vector<uint8_t> fwImage = std::vector<uint8_t>(kFwImageSize, 0xFF);
-    uint32_t fwSize = 0;
+    static constexpr int kFwImageSize = (int)FirmwareImage::kFwImageSize;
+    std::vector<uint8_t>& fwImage = firmware.fwImage;
+    uint32_t& fwSize = firmware.fwSize;
     uint32_t fwAddress = 0;
+    // Pauses before sending START and ERASE: a real bootloader needs them to settle. Tests set
+    // them to 0 (the step goes out at once) or run the pending step with runFwPauseNow().
+    int fwStartPauseMs = 500;
+    int fwErasePauseMs = 100;
+    static constexpr float kEraseTimeoutSeconds = 12.0f;
+    // Wait after the restart command before the ports are scanned again (the bootloader's ports
+    // replace the product's).
+    int bootloaderRestartWaitMs = 2000;
+    bool isFwPausePending() const { return fwPause.isPending(); }
+    void runFwPauseNow() { fwPause.runNow(); }
+    // Ends the upgrade at once with this code, whatever step it is in.
+    void endFwUpgradeWithError(int code);
     void startContinueFwUpgrade();
     int getRowFromFw(uint32_t address, uint32_t* words) const;
     bool increaseFwAddress();
@@ -326,9 +348,9 @@ private:
     std::atomic<int> droppedFrames{0};
     juce::String acceptedInputIdentifier; // copy of midiInIdentifier readable under rxLock
 
+    OneShotStep fwPause;
     bool warningBoxOpen = false;
-    mutable juce::CriticalSection reportedLock;
-    juce::Array<uint32_t> reportedVidPids;
+    std::shared_ptr<ReportedVidPids> reportedVidPids = std::make_shared<ReportedVidPids>();
     std::shared_ptr<bool> aliveFlag = std::make_shared<bool>(true);
 
     static MidiController* instance;

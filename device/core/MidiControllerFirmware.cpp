@@ -1,42 +1,43 @@
 #include "device/core/MidiController.h"
+#include "firmware/core/FirmwareUpgradeSteps.h"
 
 int MidiController::getRowFromFw(uint32_t address, uint32_t* words) const
 {
-    if (address < fwAppStart || address >= fwAppEnd ||
-        (int64_t)fwAddress - (int64_t)fwAppStart >= (int64_t)fwSize)
-        return 0;
-    const int64_t o = (int64_t)address - (int64_t)fwAppStart;
-    for (int i = 0; i < 64; ++i)
-    {
-        const int64_t at = o + 4 * i;
-        if (at < fwAppSize && at + 3 < (int64_t)fwImage.size())
-            words[i] = (uint32_t)fwImage[(size_t)at] | ((uint32_t)fwImage[(size_t)at + 1] << 8) |
-                       ((uint32_t)fwImage[(size_t)at + 2] << 16) | ((uint32_t)fwImage[(size_t)at + 3] << 24);
-        else
-            words[i] = 0xFFFFFFFF;
-    }
-    return 64;
+    return FirmwareUpgradeSteps::rowWords(firmware, fwAddress, address, words);
 }
 
 bool MidiController::increaseFwAddress()
 {
-    fwAddress += 256;
+    fwAddress += FirmwareUpgradeSteps::kRowBytes;
     return (int64_t)fwAddress - (int64_t)fwAppStart >= (int64_t)fwSize;
 }
 
 void MidiController::startContinueFwUpgrade()
 {
+    using namespace FirmwareUpgradeSteps;
     switch (fwUpgradeState)
     {
     case 0:
         postMessageExternal(Status, "Starting Fw upgrade (SYSX_CMD_ICSP_START)");
-        if (prepareMidiSysexWithCommandId(Firmware, FirmwareKind::Start) == Result::Ok)
-            sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
+        if (mainComponent != nullptr)
+            mainComponent->fwUpgradeProgress(0, rowCount(fwSize));
+        fwPause.schedule(fwStartPauseMs,
+                         [this]
+                         {
+                             if (fwUpgradeState == 0 &&
+                                 prepareMidiSysexWithCommandId(Firmware, FirmwareKind::Start) == Result::Ok)
+                                 sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
+                         });
         break;
     case 1:
         postMessageExternal(Status, "Erasing device... Please wait");
-        if (prepareMidiSysexWithCommandId(Firmware, FirmwareKind::Erase) == Result::Ok)
-            sendMidiDataWithTimeOutAsync(12.0f);
+        fwPause.schedule(fwErasePauseMs,
+                         [this]
+                         {
+                             if (fwUpgradeState == 1 &&
+                                 prepareMidiSysexWithCommandId(Firmware, FirmwareKind::Erase) == Result::Ok)
+                                 sendMidiDataWithTimeOutAsync(kEraseTimeoutSeconds);
+                         });
         break;
     case 2:
     {
@@ -47,20 +48,21 @@ void MidiController::startContinueFwUpgrade()
     }
     case 3:
     {
-        uint32_t row[64];
-        if (getRowFromFw(fwAddress, row) == 64)
+        uint32_t row[kRowWords];
+        if (getRowFromFw(fwAddress, row) == kRowWords)
         {
-            const int64_t percent =
-                fwSize > 0 ? ((int64_t)fwAddress - (int64_t)fwAppStart) * 100 / fwSize : 0;
-            postMessageExternal(Status, "Programming Flash at address " +
-                                            juce::String::toHexString((juce::int64)fwAddress) + " (" +
-                                            juce::String(percent) + " %)");
-            if (prepareMidiSysexWithCommandId(Firmware, FirmwareKind::ProgramRow, row, 64) == Result::Ok)
+            postMessageExternal(Status, programmingText(fwAddress, percentAt(fwAddress, fwAppStart, fwSize)));
+            if (mainComponent != nullptr)
+                mainComponent->fwUpgradeProgress(rowsBefore(fwAddress, fwAppStart), rowCount(fwSize));
+            if (prepareMidiSysexWithCommandId(Firmware, FirmwareKind::ProgramRow, row, kRowWords) ==
+                Result::Ok)
                 sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
         }
         else
         {
             postMessageExternal(Status, "Finishing upgrade (SYSX_CMD_ICSP_FINISH_SUCCESS)");
+            if (mainComponent != nullptr)
+                mainComponent->fwUpgradeProgress(rowCount(fwSize), rowCount(fwSize));
             if (prepareMidiSysexWithCommandId(Firmware, FirmwareKind::Finish) == Result::Ok)
                 sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
         }
@@ -71,6 +73,17 @@ void MidiController::startContinueFwUpgrade()
     }
 }
 
+void MidiController::endFwUpgradeWithError(int code)
+{
+    waitingAnswer = 0;
+    stopTimer();
+    fwPause.cancel();
+    resetListOfSettingsAndInputsToReadWrite();
+    fwUpgradeState = 0;
+    if (mainComponent != nullptr)
+        mainComponent->finishFwUpgrade(code);
+}
+
 void MidiController::restartMidiDeviceInBootloaderMode()
 {
     bootloaderRestartPending = true;
@@ -78,7 +91,7 @@ void MidiController::restartMidiDeviceInBootloaderMode()
     if (prepareMidiSysexWithCommandId(System, SystemKind::RestartBootloader) != Result::Ok)
         return;
     sendMidiDataWithTimeOutAsync(0.0f);
-    callAfterDelay(2000,
+    callAfterDelay(bootloaderRestartWaitMs,
                    [this]
                    {
                        if (mainComponent != nullptr)

@@ -32,12 +32,21 @@ int MidiController::parseOrvSysex(uint8_t& outType, uint8_t& outKind, int slotIn
 
 int MidiController::parseFirmwareAnswer(int kind, int slotIndex)
 {
+    // A bootloader status or kind that happens to equal "nothing to send" must still end the
+    // upgrade: nothing else would, as the answer has already stopped the step's time-out.
+    auto refuse = [this](int code)
+    {
+        if (code != Result::NothingToSend || !(isUpgrading() || lastCommandType == Firmware))
+            return code;
+        endFwUpgradeWithError(code);
+        return (int)Result::Ok;
+    };
     if (kind >= 8)
-        return kind;
+        return refuse(kind);
     if (const int r = validateFrameEnd(slotIndex, 10); r != Result::Ok)
         return r;
     if (const int status = rxBuffers[slotIndex][8]; status != 0)
-        return status;
+        return refuse(status);
 
     switch (kind)
     {
@@ -54,8 +63,7 @@ int MidiController::parseFirmwareAnswer(int kind, int slotIndex)
         startContinueFwUpgrade();
         return Result::Ok;
     case FirmwareKind::ProgramRow:
-        fwAddress += 256;
-        if ((int64_t)fwAddress - (int64_t)fwAppStart < (int64_t)fwSize)
+        if (!increaseFwAddress())
             fwUpgradeState = 2;
         startContinueFwUpgrade();
         return Result::Ok;

@@ -52,6 +52,7 @@ void MidiController::failExchange(int result)
 {
     waitingAnswer = 0;
     stopTimer();
+    fwPause.cancel();
     // With entries left in the queues the connection timer would keep treating the exchange as
     // running: an unplugged product would never be noticed and the pages would stay locked.
     resetListOfSettingsAndInputsToReadWrite();
@@ -276,6 +277,7 @@ void MidiController::resetMidiBuffers()
 {
     waitingAnswer = 0;
     stopTimer();
+    fwPause.cancel();
     initDefaultPresetSettings();
     firmwareVersion = {};
     lumaCorePresent = false;
@@ -293,10 +295,7 @@ void MidiController::resetMidiBuffers()
     // the defaults of no product (the preset names above keep those of the product just left).
     resetSettingsToDefaults(true);
     deviceReportPending = false;
-    {
-        const juce::ScopedLock sl(reportedLock);
-        reportedVidPids.clear();
-    }
+    reportedVidPids = std::make_shared<ReportedVidPids>();
     resetConnectedUsbDevInfos();
 }
 
@@ -346,12 +345,10 @@ int MidiController::getNbUsbHostsOutConnectedDevices() const
 
 juce::Array<uint32_t> MidiController::getReportedVidPids() const
 {
-    const juce::ScopedLock sl(reportedLock);
-    return reportedVidPids;
+    return reportedVidPids->get();
 }
 
 void MidiController::addReportedVidPids(const juce::Array<uint32_t>& vidPids)
 {
-    const juce::ScopedLock sl(reportedLock);
-    reportedVidPids.addArray(vidPids);
+    reportedVidPids->add(vidPids);
 }

@@ -67,9 +67,20 @@ bool configure(CURL* easy, const juce::String& url, const Limits& limits, Transf
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
     return ok;
 }
-} // namespace
 
-Result get(const juce::String& url, const Limits& limits, const StopPredicate& shouldStop, const Sink& sink)
+struct SlistDeleter
+{
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+struct PostData
+{
+    const juce::MemoryBlock* body = nullptr;
+    juce::String contentType;
+};
+
+Result perform(const juce::String& url, const Limits& limits, const StopPredicate& shouldStop,
+               const Sink& sink, const PostData* post)
 {
     Result result;
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
@@ -84,6 +95,17 @@ Result get(const juce::String& url, const Limits& limits, const StopPredicate& s
     transfer.lastProgress = start;
     if (!configure(easy.get(), url, limits, transfer))
         return result;
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    if (post != nullptr)
+    {
+        headers.reset(curl_slist_append(nullptr, ("Content-Type: " + post->contentType).toRawUTF8()));
+        if (headers == nullptr || curl_easy_setopt(easy.get(), CURLOPT_POST, 1L) != CURLE_OK ||
+            curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, post->body->getData()) != CURLE_OK ||
+            curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)post->body->getSize()) !=
+                CURLE_OK ||
+            curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get()) != CURLE_OK)
+            return result;
+    }
     if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
         return result;
 
@@ -139,6 +161,20 @@ Result get(const juce::String& url, const Limits& limits, const StopPredicate& s
     }
     curl_multi_remove_handle(multi.get(), easy.get());
     return result;
+}
+} // namespace
+
+Result get(const juce::String& url, const Limits& limits, const StopPredicate& shouldStop, const Sink& sink)
+{
+    return perform(url, limits, shouldStop, sink, nullptr);
+}
+
+Result post(const juce::String& url, const juce::MemoryBlock& body, const juce::String& contentType,
+            const Limits& limits, const StopPredicate& shouldStop)
+{
+    const PostData data{&body, contentType};
+    return perform(
+        url, limits, shouldStop, [](const void*, size_t) { return true; }, &data);
 }
 
 Result getToMemory(const juce::String& url, const Limits& limits, const StopPredicate& shouldStop,

@@ -42,6 +42,11 @@ using Sink = std::function<bool(const void* data, size_t size)>;
 // Streams the answer of a GET request into sink.
 Result get(const juce::String& url, const Limits& limits, const StopPredicate& shouldStop, const Sink& sink);
 
+// POSTs body with this content type; the answer is read (bounded) and dropped: only the outcome
+// and the final status code count. Redirects are followed as limits allows.
+Result post(const juce::String& url, const juce::MemoryBlock& body, const juce::String& contentType,
+            const Limits& limits, const StopPredicate& shouldStop);
+
 // Reads the whole answer into memory.
 Result getToMemory(const juce::String& url, const Limits& limits, const StopPredicate& shouldStop,
                    juce::MemoryBlock& body);

@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "device/core/MidiController.h"
+#include "firmware/core/HexFileParser.h"
 
 Upgrader::Upgrader(MainComponent* p) : parent(p)
 {
@@ -38,6 +39,15 @@ Upgrader::Upgrader(MainComponent* p) : parent(p)
     buttonRestore.addListener(this);
     addAndMakeVisible(buttonRestore);
 
+    progressBar.setComponentID("upgradeProgress");
+    progressBar.setPercentageDisplay(false);
+    addChildComponent(progressBar);
+
+    upgradeNote.setComponentID("upgradeNote");
+    upgradeNote.setJustificationType(juce::Justification::centred);
+    upgradeNote.setFont(juce::Font(15.0f, juce::Font::bold));
+    addChildComponent(upgradeNote);
+
     enableDisableRestoreFwButton(false);
     updateManualButton(1);
     setSize(800, 448);
@@ -60,6 +70,10 @@ void Upgrader::resized()
     buttonLoad.setBounds(w / 2 - buttonW - 10, h / 2, buttonW, buttonH);
     buttonStart.setBounds(w / 2 + 10, h / 2, buttonW, buttonH);
     buttonRestore.setBounds(w / 2 - 130, h / 2 + 80, 260, buttonH);
+    // Progress and the disconnect note above the manual group, where they are seen first.
+    const int barW = juce::jmin(w - 40, 460);
+    upgradeNote.setBounds(w / 2 - barW / 2, juce::jmax(4, h / 2 - 170), barW, 24);
+    progressBar.setBounds(w / 2 - barW / 2, juce::jmax(32, h / 2 - 136), barW, 26);
 }
 
 void Upgrader::buttonClicked(juce::Button* button)
@@ -91,13 +105,19 @@ void Upgrader::postStatus(const juce::String& text)
     MidiController::getInstance()->postMessageExternal(Status, text);
 }
 
+int Upgrader::fileChooserFlags()
+{
+    // The name box is read-only: only a file that exists can be chosen.
+    return juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+           juce::FileBrowserComponent::filenameBoxIsReadOnly;
+}
+
 void Upgrader::loadFwFromFile()
 {
     fileChooser = std::make_unique<juce::FileChooser>(TRANS("Choose a firmware Hex file..."),
                                                       juce::File::getCurrentWorkingDirectory(), "*", true);
-    const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     juce::Component::SafePointer<Upgrader> safe(this);
-    fileChooser->launchAsync(flags,
+    fileChooser->launchAsync(fileChooserFlags(),
                              [safe](const juce::FileChooser& chooser)
                              {
                                  if (safe != nullptr && chooser.getURLResult().toString(false).isNotEmpty())
@@ -109,9 +129,8 @@ void Upgrader::fileSelected(const juce::String& url)
 {
     if (url.isEmpty())
         return;
-    const juce::URL location(url);
-    const auto error =
-        parseFirmwareFromHexFile(location.isLocalFile() ? location.getLocalFile() : juce::File(url));
+    HexFileParser parser(MidiController::getInstance()->firmware, *this);
+    const auto error = parser.parseFirmwareFromHexFile(url);
     if (error.isEmpty())
     {
         postStatus("Firmware file successfully loaded");
@@ -129,7 +148,8 @@ void Upgrader::fileSelected(const juce::String& url)
 
 juce::String Upgrader::autoStartFwUpgradeFromHexFileString(const juce::String& text)
 {
-    const auto error = parseFirmwareFromHexString(text);
+    HexFileParser parser(MidiController::getInstance()->firmware, *this);
+    const auto error = parser.parseFirmwareFromHexString(text);
     if (error.isNotEmpty())
     {
         postStatus("Error while parsing firmware file : " + error);
@@ -146,14 +166,94 @@ juce::String Upgrader::autoStartFwUpgradeFromHexFileString(const juce::String& t
     return {};
 }
 
-juce::String Upgrader::parseFirmwareFromHexString(const juce::String& /*text*/)
+int Upgrader::getProductIdForSelectedProduct() const
 {
-    return "Error 1: firmware parsing not available";
+    return MidiController::getInstance()->getProductIdForSelectedProduct();
 }
 
-juce::String Upgrader::parseFirmwareFromHexFile(const juce::File& /*file*/)
+bool Upgrader::isSelectedProductConnected() const
 {
-    return "Error 1: firmware parsing not available";
+    return MidiController::getInstance()->isConnected();
+}
+
+void Upgrader::changeSelectedProduct(int productId)
+{
+    // Also sets the window of the image being parsed: it is the controller's own.
+    MidiController::getInstance()->changeSelectedProduct(productId);
+}
+
+void Upgrader::postStatusText(const juce::String& text)
+{
+    postStatus(text);
+}
+
+void Upgrader::showProductMismatchWarning(const ProductMismatchWarning& warning,
+                                          std::function<void(int result)> onClosed)
+{
+    // The answer may come after the window or the controller went away: then it is dropped.
+    juce::Component::SafePointer<Upgrader> safe(this);
+    auto* owner = MidiController::getInstance();
+    auto answer = [safe, owner, onClosed = std::move(onClosed)](int result)
+    {
+        if (safe != nullptr && MidiController::getInstanceWithoutCreating() == owner && onClosed)
+            onClosed(result);
+    };
+    if (parent != nullptr && parent->optionBoxInterceptor)
+    {
+        parent->optionBoxInterceptor(TRANS(warning.title), TRANS(warning.message),
+                                     TRANS(warning.upgradeButtonText), TRANS(warning.cancelButtonText),
+                                     std::move(answer));
+        return;
+    }
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, TRANS(warning.title),
+                                       TRANS(warning.message), TRANS(warning.upgradeButtonText),
+                                       TRANS(warning.cancelButtonText), this,
+                                       juce::ModalCallbackFunction::create(std::move(answer)));
+}
+
+void Upgrader::upgradeStarted()
+{
+    progress = barValue = 0.0;
+    progressBar.setTextToDisplay(TRANS("Preparing the upgrade..."));
+    progressBar.setVisible(true);
+    upgradeNote.setText(TRANS("Firmware upgrade in progress: do not disconnect the device"),
+                        juce::dontSendNotification);
+    upgradeNote.setColour(juce::Label::textColourId, juce::Colours::orange);
+    upgradeNote.setVisible(true);
+}
+
+void Upgrader::showUpgradeProgress(int rowsDone, int rowsTotal)
+{
+    if (!progressBar.isVisible())
+        upgradeStarted();
+    rowsDone = juce::jlimit(0, juce::jmax(0, rowsTotal), rowsDone);
+    progress = rowsTotal > 0 ? (double)rowsDone / (double)rowsTotal : 0.0;
+    barValue = juce::jmin(progress, 0.999);
+    progressBar.setTextToDisplay(TRANS("Programming") + " " + juce::String(rowsDone) + " / " +
+                                 juce::String(rowsTotal) + " " + TRANS("rows"));
+}
+
+void Upgrader::upgradeEnded(bool success)
+{
+    if (success)
+    {
+        // Nothing left to watch: the note says what to do next.
+        progress = 1.0;
+        barValue = 0.999;
+        progressBar.setTextToDisplay(TRANS("Upgrade finished"));
+        upgradeNote.setText(TRANS("Upgrade finished: it is now safe to disconnect the device"),
+                            juce::dontSendNotification);
+        upgradeNote.setColour(juce::Label::textColourId, juce::Colours::lightgreen);
+    }
+    else
+    {
+        progressBar.setTextToDisplay(TRANS("Upgrade stopped"));
+        upgradeNote.setText(TRANS("Upgrade stopped: it is now safe to disconnect the device"),
+                            juce::dontSendNotification);
+        upgradeNote.setColour(juce::Label::textColourId, juce::Colours::orange);
+    }
+    progressBar.setVisible(!success);
+    upgradeNote.setVisible(true);
 }
 
 void Upgrader::updateManualButton(int mode)

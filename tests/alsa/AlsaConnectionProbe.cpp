@@ -431,12 +431,16 @@ int runUpgrade(int pid, const juce::File& reportFile)
     Tool t;
     std::cout << "main component created" << elapsedSince(created) << std::endl;
     auto& mc = *t.mc;
+    mc.bootloaderRestartWaitMs = 500;
     const auto start = juce::Time::getMillisecondCounter();
 
-    const bool found = pumpUntil([&] { return t.main->connectionState == 13; }, kConnectDeadlineMs);
-    if (!checks.check(found, "bootloader found" + elapsedSince(start), "status \"" + t.status() + "\""))
+    // The product runs its normal firmware: connected and read as usual.
+    const bool read =
+        pumpUntil([&] { return mc.isConnected() && mc.areReportsStarted() && t.idle(); }, kConnectDeadlineMs);
+    if (!checks.check(read, "product connected and read" + elapsedSince(start),
+                      "status \"" + t.status() + "\""))
         return checks.exitCode();
-    checks.equal(t.status(), "ORV VoRERO Bootloader found", "status shows the bootloader");
+    checks.check(mc.getSelectedProduct() == 2, "TavoMIDI Pro main controller selected");
 
     // An image as the HEX parser leaves it: data from the application start, 0xFF elsewhere.
     std::vector<uint8_t> image((size_t)MidiController::kFwImageSize, 0xFF);
@@ -444,15 +448,16 @@ int runUpgrade(int pid, const juce::File& reportFile)
         image[i] = (uint8_t)(i * 7 + (i >> 8));
     mc.fwImage = image;
     mc.fwSize = kImageSize;
-    mc.setFwUpgradeState(0);
 
-    // A controller already in its bootloader is identified as Connect does; with an image loaded
-    // and the upgrade asked for, its answer starts the upgrade.
+    // "Start upgrade": the product restarts into its bootloader, which is found, identified and
+    // programmed; then the product comes back on its firmware.
     const auto upgradeAt = juce::Time::getMillisecondCounter();
-    t.main->setUserStartedUpgrade(true);
-    mc.getConnectedDeviceTypeAndSerial();
-    const juce::String success = "Firmware upgrade finished with SUCCESS, please disconnect the device";
+    auto* page = t.main->getUpgraderClassPointer();
+    if (!checks.check(page != nullptr, "firmware page present"))
+        return checks.exitCode();
+    page->buttonClicked(&page->getStartButton());
     juce::String lastStatus;
+    bool sawBootloader = false;
     const bool finished = pumpUntil(
         [&]
         {
@@ -460,14 +465,20 @@ int runUpgrade(int pid, const juce::File& reportFile)
                 std::cout << "status: " << t.status() << " ("
                           << juce::Time::getMillisecondCounter() - upgradeAt << " ms)" << std::endl;
             lastStatus = t.status();
-            return lastStatus == success || lastStatus.contains("error");
+            sawBootloader = sawBootloader || t.main->connectionState == 13;
+            return mc.fwSize == 0 || lastStatus.contains("error");
         },
-        kStepDeadlineMs);
-    checks.check(finished && lastStatus == success, "firmware programmed" + elapsedSince(upgradeAt),
+        kConnectDeadlineMs);
+    checks.check(finished && mc.fwSize == 0, "firmware programmed" + elapsedSince(upgradeAt),
                  "status \"" + lastStatus + "\"");
-    checks.check(mc.getSelectedProduct() == 2, "bootloader reported the TavoMIDI Pro main controller");
-    checks.check(mc.fwSize == 0 && mc.getFwUpgradeState() == 0, "upgrade state back to idle");
+    checks.check(sawBootloader, "the bootloader replaced the product's ports");
+    checks.equal(page->getUpgradeNote(), "Upgrade finished: it is now safe to disconnect the device",
+                 "the page says the device may be disconnected");
+    checks.check(mc.getFwUpgradeState() == 0, "upgrade state back to idle");
     checks.check(t.alerts.isEmpty(), "no message box during the upgrade", t.alerts.joinIntoString(" | "));
+    const bool back = pumpUntil([&] { return mc.isConnected() && mc.getSelectedProduct() == 2 && t.idle(); },
+                                kConnectDeadlineMs);
+    checks.check(back, "the product is back on its firmware", "status \"" + t.status() + "\"");
 
     const auto report = stopSimulator(checks, pid, reportFile);
     checks.equal(reportValue(report, commandKey(Firmware, FirmwareKind::ProgramRow)), "17",

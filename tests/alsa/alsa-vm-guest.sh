@@ -4,7 +4,8 @@
 #  1. AlsaPortProbe lists the ports through the tool's port seam and identifies the product.
 #  2. AlsaConnectionProbe connect: the real main component connects, reads the whole image,
 #     collects a descriptor dump and disconnects when the simulator stops.
-#  3. AlsaConnectionProbe upgrade: it programs the simulator's bootloader.
+#  3. AlsaConnectionProbe upgrade: "Start upgrade" restarts the simulator into its bootloader,
+#     which is programmed; the product comes back on its firmware.
 # Arguments: qz-product-sim, AlsaPortProbe, AlsaConnectionProbe.
 sim="$1"; probe="$2"; connection="$3"
 failed=""
@@ -46,7 +47,7 @@ else
         --dump-device 0A1B:2C3D:BigSynth:16:16 --report /tmp/connect.report -- \
         "$connection" connect --sim-pid '$SIM_PID' --report /tmp/connect.report
 
-    step upgrade --product 2 --fw 4.5 --bootloader --report /tmp/upgrade.report -- \
+    step upgrade --product 2 --fw 4.5 --report /tmp/upgrade.report -- \
         "$connection" upgrade --sim-pid '$SIM_PID' --report /tmp/upgrade.report
 fi
 

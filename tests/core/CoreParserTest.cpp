@@ -365,6 +365,8 @@ TEST_F(Parser, CommandsSentWhileParsingKeepTheirTimeOut)
     // A firmware step's answer sends the next step from inside the parser too.
     mc->cancelSysexExchange();
     mc->fwSize = 1024;
+    mc->fwStartPauseMs = 0; // no settling pauses before START and ERASE here
+    mc->fwErasePauseMs = 0;
     mc->setFwUpgradeState(0);
     mc->startContinueFwUpgrade();
     deliver(answer(0x00, Firmware, FirmwareKind::Start, {0x00}));

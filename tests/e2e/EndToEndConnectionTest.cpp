@@ -181,7 +181,10 @@ TEST(EndToEndConnection, TwoProductsAreListedAndABootloaderIsChosenFirst)
     // The second product restarts into its bootloader: the tool leaves the first product for it.
     second.restartIntoBootloader(false);
     ASSERT_TRUE(pumpUntil([&] { return rig.main->connectionState == 13; }, 10000)) << rig.status();
-    EXPECT_EQ(rig.status(), "ORV VoRERO Bootloader found");
+    // The bootloader is asked which controller it programs: the second product's main one.
+    EXPECT_TRUE(pumpUntil([&] { return rig.status() == "Bootloader connected"; })) << rig.status();
+    EXPECT_EQ(rig.mc->getSelectedProduct(), 2);
+    EXPECT_FALSE(rig.mc->isConnected());
 }
 
 TEST(EndToEndConnection, ResetButtonRestoresFactoryDefaultsOnTheProduct)

@@ -171,7 +171,7 @@ TEST_F(ConnectionTimerTest, DisconnectSendsStopReportsWhenAsked)
     EXPECT_EQ(main->getInfoLabel().getText(), "Information: No device connected");
 }
 
-TEST_F(ConnectionTimerTest, BootloaderIsOpenedWithoutQuery)
+TEST_F(ConnectionTimerTest, ABootloaderIsOpenedAndAskedWhichControllerItProgrammes)
 {
     ports->plug("QzMIDI Upg");
     main->timerCallback();
@@ -179,7 +179,15 @@ TEST_F(ConnectionTimerTest, BootloaderIsOpenedWithoutQuery)
     EXPECT_EQ(status(), "ORV VoRERO Bootloader found");
     EXPECT_TRUE(mc()->isMidiInOpen());
     EXPECT_TRUE(mc()->isMidiOutOpen());
-    EXPECT_TRUE(ports->sent.empty());
+    // The identification query, addressed with product byte 0 as nothing is identified yet.
+    EXPECT_EQ(ports->sent,
+              (std::vector<Frame>{{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x00, 0x01, 0x00, 0x01, 0xF7}}));
+
+    // Its answer names the controller: the product is selected, but its firmware is not running.
+    ports->inject(testing_support::identification(0x00, 1, 0, 0x1F));
+    ASSERT_TRUE(pumpUntil([&] { return mc()->getSelectedProduct() == 1; }));
+    EXPECT_FALSE(mc()->isConnected());
+    EXPECT_FALSE(mc()->isWaitingForAnswer());
 
     ports->unplugAll();
     main->timerCallback();
