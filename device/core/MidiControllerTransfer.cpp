@@ -259,6 +259,7 @@ void MidiController::resetMidiBuffers()
     changeSelectedProduct(kNone);
     connected = 0;
     startReportsSent = false;
+    userCurvesRead = false;
     deviceName = {};
     serialNumber = {};
     hostFirmwareText = {};
