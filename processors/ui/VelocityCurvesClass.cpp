@@ -18,15 +18,15 @@ MidiController& link()
 }
 
 // Nominal layout of the 796 x 400 panel; resized() scales it to the panel's size.
-const juce::Rectangle<int> kCurveBox(24, 40, 260, 26);
-const juce::Rectangle<int> kResetThis(24, 84, 260, 28);
-const juce::Rectangle<int> kResetAll(24, 120, 260, 28);
-const juce::Rectangle<int> kLoad(24, 172, 260, 28);
-const juce::Rectangle<int> kSave(24, 208, 260, 28);
-const juce::Rectangle<int> kGridLabel(24, 260, 92, 26);
-const juce::Rectangle<int> kGridBox(124, 260, 80, 26);
-const juce::Rectangle<int> kShiftHint(24, 316, 340, 22);
-const juce::Rectangle<int> kCtrlHint(24, 342, 340, 22);
+const juce::Rectangle<int> kCurveBox(24, 24, 260, 26);
+const juce::Rectangle<int> kResetThis(24, 68, 260, 28);
+const juce::Rectangle<int> kResetAll(24, 104, 260, 28);
+const juce::Rectangle<int> kLoad(24, 156, 260, 28);
+const juce::Rectangle<int> kSave(24, 192, 260, 28);
+const juce::Rectangle<int> kGridLabel(24, 244, 92, 26);
+const juce::Rectangle<int> kGridBox(124, 244, 80, 26);
+const juce::Rectangle<int> kShiftHint(24, 300, 340, 22);
+const juce::Rectangle<int> kCtrlHint(24, 326, 340, 22);
 } // namespace
 
 VelocityCurvesClass::VelocityCurvesClass(PageHost* h) : host(h), gridSize(CurveGrid::kDefaultSize)
@@ -112,14 +112,6 @@ void VelocityCurvesClass::paint(juce::Graphics& g)
     g.fillAll(kPanelBackground);
     g.setColour(kPanelOutline);
     g.drawRect(getLocalBounds(), 2);
-    g.setColour(juce::Colours::white.withAlpha(isEnabled() ? 1.0f : 0.5f));
-    g.setFont(juce::Font(juce::jlimit(13.0f, 18.0f, 16.0f * (float)getHeight() / (float)kHeight),
-                         juce::Font::bold));
-    const float sx = (float)getWidth() / (float)kWidth;
-    const float sy = (float)getHeight() / (float)kHeight;
-    g.drawText(TRANS("Velocity curves"),
-               juce::Rectangle<float>(24.0f * sx, 8.0f * sy, 260.0f * sx, 26.0f * sy),
-               juce::Justification::centredLeft, true);
 }
 
 void VelocityCurvesClass::resized()
@@ -202,8 +194,7 @@ void VelocityCurvesClass::readWriteCompleteVelocityFromConnectedDevice(uint8_t c
         // over the ones to write: they wait for the timer.
         const int count = std::min(mc.getNbUserCurvesOfConnectedDevice(), (int)SnvCapacity::kUserCurves);
         for (int i = 0; i < count; ++i)
-            if (std::find(heldCurves.begin(), heldCurves.end(), (uint8_t)i) == heldCurves.end())
-                heldCurves.push_back((uint8_t)i);
+            holdCurve((uint8_t)i);
         startTimer(kWriteDelayMs);
         return;
     }
@@ -237,8 +228,12 @@ void VelocityCurvesClass::curveBlockApplied(uint8_t type, int index)
     else
         return;
     productKnown[(size_t)index] = true;
-    if (type == Read)
-        updateUserCurveForIndex(index);
+    if (type != Read)
+        return;
+    if (std::find(heldCurves.begin(), heldCurves.end(), (uint8_t)index) != heldCurves.end())
+        std::copy(std::begin(heldWords[index]), std::end(heldWords[index]),
+                  std::begin(link().snvSettings.userCurves[index]));
+    updateUserCurveForIndex(index);
 }
 
 // ---- Selected curve ---------------------------------------------------------------------------------
@@ -290,14 +285,21 @@ void VelocityCurvesClass::queueCurve(uint8_t index)
 {
     auto& mc = link();
     if (mc.isWaitingForAnswer() && mc.getLastCommandType() == Read)
-    {
-        if (std::find(heldCurves.begin(), heldCurves.end(), index) == heldCurves.end())
-            heldCurves.push_back(index);
-    }
+        holdCurve(index);
     else
     {
         mc.queueSettingIndex(SettingCategory::UserCurves, index);
     }
+}
+
+void VelocityCurvesClass::holdCurve(uint8_t index)
+{
+    if (index >= SnvCapacity::kUserCurves)
+        return;
+    if (std::find(heldCurves.begin(), heldCurves.end(), index) == heldCurves.end())
+        heldCurves.push_back(index);
+    const auto& words = link().snvSettings.userCurves[index];
+    std::copy(std::begin(words), std::end(words), std::begin(heldWords[index]));
 }
 
 void VelocityCurvesClass::writeTimerExpired()

@@ -101,6 +101,8 @@ private:
     void timerCallback() override { writeTimerExpired(); }
     bool isCurveOfProduct(int index) const;
     void queueCurve(uint8_t index);
+    // Keeps an edited curve back from a running read, with the words it is to be written with.
+    void holdCurve(uint8_t index);
     void openFileDialog(const FileDialogRequest& request, std::function<void(const juce::File&)> done);
     void showError(const juce::String& text);
     void refreshSummary();
@@ -115,8 +117,9 @@ private:
     uint32_t sentCurves[SnvCapacity::kUserCurves][SnvCapacity::kCurveWords] = {};
     std::array<bool, SnvCapacity::kUserCurves> productKnown{};
     // Curves edited while a read ran: queued when the timer fires, so the read does not fetch the
-    // product's old curve over them.
+    // product's old curve over them; an answer of the read for one of them gives way to the edit.
     std::vector<uint8_t> heldCurves;
+    uint32_t heldWords[SnvCapacity::kUserCurves][SnvCapacity::kCurveWords] = {};
 
     juce::ComboBox comboCurve{"comboCurveIndex"};
     juce::TextButton buttonResetAll{"buttonResetAllCurves"};

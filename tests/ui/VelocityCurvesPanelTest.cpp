@@ -479,3 +479,34 @@ TEST_F(VelocityCurvesPanelTest, ACancelledDialogDoesNothing)
     EXPECT_TRUE(host.alerts.isEmpty());
     EXPECT_TRUE(mc->getQueuedEntries(UserCurves).empty());
 }
+
+TEST_F(VelocityCurvesPanelTest, AnEditWhileTheCurvesAreReadIsKeptAndWrittenAfterTheRead)
+{
+    click("buttonEditCurves");
+    ASSERT_EQ(lastSent(), readCurve(0));
+    auto& d = drawing();
+    d.mouseDown(at(10, 10));
+    d.mouseUp(at(10, 10));
+    d.mouseDoubleClick(at(10, 10, {}, 2)); // curve 1 becomes a constant 64 before its answer arrives
+
+    // The product answers with a constant 100 for every curve.
+    Bytes words;
+    for (int w = 0; w < 32; ++w)
+        words = cat({words, word(0x64646464)});
+    for (uint8_t c = 0; c < 4; ++c)
+    {
+        deliver(answer(kZarn, Read, UserCurves, cat({{0x20, c}, words})));
+        page->settingBlockApplied(Read, UserCurves, c);
+    }
+    EXPECT_EQ(points(0)[0], 64) << "the edit wins over the answer";
+    EXPECT_EQ(points(1)[0], 100);
+    EXPECT_EQ(drawing().getModel().column(0), 127 - 64);
+
+    // The first read of the connection starts the reports; the write waits for their answer.
+    EXPECT_EQ(lastSent()[6], System);
+    panel().writeTimerExpired();
+    EXPECT_TRUE(panel().isWriteTimerRunning());
+    deliver(answer(kZarn, System, SystemKind::StartReports, {0x00}));
+    panel().writeTimerExpired();
+    EXPECT_EQ(lastSent(), writeConstant64(0));
+}
