@@ -289,6 +289,22 @@ bool MainComponent::removePropertyForSerialNumber(const juce::String& serial, co
     return true;
 }
 
+juce::String MainComponent::getPropertyValue(const juce::String& name)
+{
+    if (properties == nullptr || !properties->isValidFile())
+        return {};
+    return properties->getValue(name, {});
+}
+
+bool MainComponent::setPropertyValue(const juce::String& name, const juce::String& value)
+{
+    if (properties == nullptr || !properties->isValidFile())
+        return false;
+    properties->setValue(name, value);
+    properties->setNeedsToBeSaved(true);
+    return true;
+}
+
 // ---- Messages ---------------------------------------------------------------------------------
 
 void MainComponent::postMessageExternal(int code, const juce::String& text, const FwFileModel& fwFile,

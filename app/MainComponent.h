@@ -56,6 +56,8 @@ public:
     bool setPropertyForSerialNumber(const juce::String& serial, const juce::String& name,
                                     const juce::String& value) override;
     bool removePropertyForSerialNumber(const juce::String& serial, const juce::String& name) override;
+    juce::String getPropertyValue(const juce::String& name) override;
+    bool setPropertyValue(const juce::String& name, const juce::String& value) override;
     juce::PropertiesFile* getProperties() const { return properties.get(); }
     static juce::PropertiesFile::Options getPropertiesOptions();
     // Replaces the properties file by the one at this location (tests use a scratch file).

@@ -161,6 +161,10 @@ public:
     bool areReportsStarted() const { return startReportsSent; }
     bool isStopReportsOnDisconnect() const { return stopReportsOnDisconnect; }
     void setStopReportsOnDisconnect(bool send) { stopReportsOnDisconnect = send; }
+    // Whether the curve editor has read the user curves since the connection began; cleared with
+    // the MIDI buffers, so the first opening after the next connection reads them again.
+    bool areUserCurvesRead() const { return userCurvesRead; }
+    void setUserCurvesRead(bool read) { userCurvesRead = read; }
 
     // Queue rows: one per category, the entry indices still to read or write, in order.
     // Appends an entry index to a category's row unless it is already there.
@@ -326,6 +330,7 @@ private:
     bool bootloaderRestartPending = false;
     bool startReportsSent = false;
     bool stopReportsOnDisconnect = false;
+    bool userCurvesRead = false;
     uint8_t builtType = 0xFF, builtKind = 0xFF;             // of the outgoing message
     uint8_t lastCommandType = 0xFF, lastCommandKind = 0xFF; // of the frame sent last
     uint32_t scratchWord = 0;

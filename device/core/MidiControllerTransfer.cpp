@@ -284,6 +284,7 @@ void MidiController::resetMidiBuffers()
     changeSelectedProduct(kNone);
     connected = 0;
     startReportsSent = false;
+    userCurvesRead = false;
     deviceName = {};
     serialNumber = {};
     hostFirmwareText = {};

@@ -87,6 +87,9 @@ constexpr bool hasMapperGlobalChannelUpdate(FirmwareVersion fw) { return fw.atLe
 constexpr bool hasPowerDown(FirmwareVersion fw) { return fw.atLeast(3.75f); }
 // User velocity curves.
 constexpr bool hasUserCurves(FirmwareVersion fw) { return fw.atLeast(3.85f); }
+// A known main firmware older than the user curves: the curve editor stays closed (an unknown
+// version, before identification, is not refused).
+constexpr bool refusesUserCurves(FirmwareVersion fw) { return fw.atLeast(0.1f) && !hasUserCurves(fw); }
 // Mapper cfg2 words carry the marker 0x5A in their top byte; preset files without it are migrated.
 constexpr bool hasMapperCfg2Marker(FirmwareVersion fw) { return fw.atLeast(3.85f); }
 // Default routing of every jack to all host slots (before: jack k to host slot k).

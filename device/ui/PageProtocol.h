@@ -39,6 +39,12 @@ public:
     virtual bool setPropertyForSerialNumber(const juce::String& serial, const juce::String& name,
                                             const juce::String& value) = 0;
     virtual bool removePropertyForSerialNumber(const juce::String& serial, const juce::String& name) = 0;
+    // The user's own keys of the properties file, not tied to a product (the curve editor's grid).
+    virtual juce::String getPropertyValue(const juce::String& /*name*/) { return {}; }
+    virtual bool setPropertyValue(const juce::String& /*name*/, const juce::String& /*value*/)
+    {
+        return false;
+    }
     // Another page by its key (the component ID its page table row gives it), or nullptr.
     virtual juce::Component* findPage(const juce::String& key) const = 0;
 };

@@ -47,6 +47,16 @@ bool needsWrite(const SnvSettings& s, int curve, int nbCurves, FirmwareVersion f
            FirmwareGates::hasUserCurves(firmware);
 }
 
+bool needsWrite(const SnvSettings& s, int curve, int nbCurves, FirmwareVersion firmware,
+                const Words* productHolds)
+{
+    if (needsWrite(s, curve, nbCurves, firmware))
+        return true;
+    return productHolds != nullptr && isCurve(curve) && curve < nbCurves &&
+           FirmwareGates::hasUserCurves(firmware) &&
+           !std::equal(std::begin(*productHolds), std::end(*productHolds), std::begin(s.userCurves[curve]));
+}
+
 void resetToReference(SnvSettings& s, int curve)
 {
     for (int c = 0; c < SnvCapacity::kUserCurves; ++c)

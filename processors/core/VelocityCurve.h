@@ -25,6 +25,11 @@ bool equalsReference(const SnvSettings& s, int curve);
 // (0 .. nbCurves - 1) that differs from its reference, on firmware with user curves. A curve drawn
 // back to its reference is not written.
 bool needsWrite(const SnvSettings& s, int curve, int nbCurves, FirmwareVersion firmware);
+// The same, and also when the product is known to hold another curve (`productHolds`, nullptr
+// when unknown): a curve drawn or loaded back to its reference over a modified one on the product
+// must reach the product too.
+bool needsWrite(const SnvSettings& s, int curve, int nbCurves, FirmwareVersion firmware,
+                const Words* productHolds);
 
 // Copies the reference into curve `curve`, or into every curve with -1.
 void resetToReference(SnvSettings& s, int curve);

@@ -1,5 +1,7 @@
 #include "processors/ui/Mapper.h"
 
+#include "processors/ui/VelocityCurvesClass.h"
+
 Mapper::Mapper(PageHost* pageHost) : EditingPage(pageHost, {SettingCategory::Mapper}, kWriteDelayMs)
 {
     setName("Mapper");
@@ -8,8 +10,11 @@ Mapper::Mapper(PageHost* pageHost) : EditingPage(pageHost, {SettingCategory::Map
     title.setText(TRANS("Mappers"), juce::dontSendNotification);
     title.setJustificationType(juce::Justification::centred);
     addAndMakeVisible(title);
+    setUpCurvesEditor();
     setSize(800, 448);
 }
+
+Mapper::~Mapper() = default;
 
 void Mapper::paint(juce::Graphics& g)
 {
@@ -19,21 +24,27 @@ void Mapper::paint(juce::Graphics& g)
 void Mapper::resized()
 {
     title.setBounds(getLocalBounds().removeFromTop(40));
+    layOutCurvesEditor();
+}
+
+void Mapper::createUiFromSelectedProduct()
+{
+    EditingPage::createUiFromSelectedProduct();
+    createCurvesUiFromSelectedProduct();
+}
+
+void Mapper::enableDisableAllUi(int mode)
+{
+    EditingPage::enableDisableAllUi(mode);
+    enableDisableCurvesUi(mode);
 }
 
 void Mapper::initDefault(bool writeToDevice, bool allPresets, bool currentOnly)
 {
     // Resetting one mapper comes with the mapper editors; until then every mapper is reset.
     juce::ignoreUnused(currentOnly);
+    // Either reset button resets the user curves too, on firmware that has them.
+    if (FirmwareGates::hasUserCurves(link().firmwareVersion))
+        curvesPanel->initDefault(writeToDevice, false);
     EditingPage::initDefault(writeToDevice, allPresets);
-}
-
-void Mapper::showHideVelocityCurvesPanel()
-{
-    curvesPanelShown = !curvesPanelShown;
-}
-
-void Mapper::hideVelocityCurvesPanel()
-{
-    curvesPanelShown = false;
 }

@@ -1,17 +1,27 @@
 #pragma once
 #include "device/ui/EditingPage.h"
 
+#include <memory>
+
+class VelocityCurvesClass;
+
 // "MIDI Mapper" tab: the product's message mappers and the velocity curve panel.
 class Mapper : public EditingPage
 {
 public:
     static constexpr int kWriteDelayMs = 1000;
+    // While the device link is busy, opening the curve editor checks this often whether it may read
+    // the curves.
+    int curvesReadPollMs = 50;
 
     explicit Mapper(PageHost* host);
+    ~Mapper() override;
 
     void paint(juce::Graphics&) override;
     void resized() override;
 
+    void createUiFromSelectedProduct() override;
+    void enableDisableAllUi(int mode) override;
     // The device link resets all mappers.
     void initDefault(bool writeToDevice, bool allPresets) override
     {
@@ -19,14 +29,28 @@ public:
     }
     void initDefault(bool writeToDevice, bool allPresets, bool currentOnly);
     void deviceDisconnected() override { hideVelocityCurvesPanel(); }
+    void settingExchangeStarted(uint8_t type, uint8_t category, uint8_t index) override;
+    void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override;
 
+    // ---- Velocity curve panel (MapperCurves.cpp) ------------------------------------------------
+    // Opens the panel ("Close curve editor"), reading the curves the first time after a
+    // connection; closes it when open ("Edit curves").
     void showHideVelocityCurvesPanel();
     void hideVelocityCurvesPanel();
-    bool isVelocityCurvesPanelShown() const { return curvesPanelShown; }
+    bool isVelocityCurvesPanelShown() const;
+    VelocityCurvesClass* getVelocityCurvesClassPointer() const { return curvesPanel.get(); }
 
 private:
+    void setUpCurvesEditor();
+    void layOutCurvesEditor();
+    void createCurvesUiFromSelectedProduct();
+    void enableDisableCurvesUi(int mode);
+    // The first read of the curves, once the device link has nothing else to do.
+    void readCurvesWhenLinkIdle();
+
     juce::Label title;
-    bool curvesPanelShown = false;
+    juce::TextButton buttonEditCurves{"buttonEditCurves"};
+    std::unique_ptr<VelocityCurvesClass> curvesPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Mapper)
 };

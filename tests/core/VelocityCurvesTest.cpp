@@ -73,6 +73,23 @@ TEST(VelocityCurve, OnlyACurveThatDiffersFromItsReferenceIsWritten)
     EXPECT_TRUE(VelocityCurve::equalsReference(s, 0));
 }
 
+TEST(VelocityCurve, ACurveBackAtItsReferenceIsWrittenWhenTheProductHoldsAnother)
+{
+    auto s = defaults();
+    uint32_t product[SnvCapacity::kCurveWords];
+    std::copy(std::begin(s.userCurves[1]), std::end(s.userCurves[1]), std::begin(product));
+    EXPECT_FALSE(VelocityCurve::needsWrite(s, 1, 4, kFw40, &product)) << "the product holds the reference";
+    EXPECT_FALSE(VelocityCurve::needsWrite(s, 1, 4, kFw40, nullptr)) << "unknown: the reference rule alone";
+
+    product[3] ^= 0x00010000; // the product was given a modified curve earlier
+    EXPECT_TRUE(VelocityCurve::needsWrite(s, 1, 4, kFw40, &product));
+    EXPECT_FALSE(VelocityCurve::needsWrite(s, 1, 4, FirmwareVersion::fromReported(3.8f), &product));
+    EXPECT_FALSE(VelocityCurve::needsWrite(s, 4, 4, kFw40, &product));
+
+    s.userCurves[1][3] = product[3]; // edited to what the product holds: still differs from the reference
+    EXPECT_TRUE(VelocityCurve::needsWrite(s, 1, 4, kFw40, &product));
+}
+
 // ---- Drawing -------------------------------------------------------------------------------------
 
 TEST(CurveDrawModel, ReleaseFillsFromTheNeighbours)

@@ -29,6 +29,16 @@ public:
     {
         return properties.erase(serial + "::" + name) > 0;
     }
+    juce::String getPropertyValue(const juce::String& name) override
+    {
+        const auto it = properties.find(name);
+        return it != properties.end() ? it->second : juce::String();
+    }
+    bool setPropertyValue(const juce::String& name, const juce::String& value) override
+    {
+        properties[name] = value;
+        return true;
+    }
     juce::Component* findPage(const juce::String& key) const override
     {
         const auto it = pages.find(key);

@@ -72,6 +72,15 @@ TEST_F(AppShellTest, PropertyKeysAreMatchedWhole)
     EXPECT_FALSE(scratch.getFile().loadFileAsString().contains("second"));
 }
 
+TEST_F(AppShellTest, TheUsersOwnKeysSitAtTheTopOfThePropertiesFile)
+{
+    ASSERT_TRUE(main->setPropertyValue("CurveEditorGrid", "16"));
+    EXPECT_EQ(main->getPropertyValue("CurveEditorGrid"), "16");
+    EXPECT_EQ(main->getPropertyValueForSerialNumber(kSerial, "CurveEditorGrid"), "");
+    ASSERT_TRUE(main->getProperties()->saveIfNeeded());
+    EXPECT_TRUE(scratch.getFile().loadFileAsString().contains("name=\"CurveEditorGrid\" val=\"16\""));
+}
+
 TEST_F(AppShellTest, InvalidPropertiesFileReadsNothingAndWritesNothing)
 {
     const juce::String garbage = "this is not a properties file <<<";
