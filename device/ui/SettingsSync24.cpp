@@ -60,10 +60,9 @@ void SettingsSync24::comboBoxChanged(juce::ComboBox*)
 // This is the one place to switch to getPortNameAndTootipAtIdx.
 juce::String SettingsSync24::getInputName(int input)
 {
-    const int nbUsb = MidiController::getInstance()->getNbInsOutsMaxUsbOfConnectedDevice(true);
-    if (input < nbUsb)
-        return TRANS("USB Host In") + " " + juce::String(input + 1);
-    return TRANS("MIDI In") + " " + juce::String(input - nbUsb + 1);
+    // Named as on the router, the filter and the mapper, with the user's renames.
+    return MidiController::getInstance()->getPortNameAndTootipAtIdx(input, "In", nullptr, true, true, true, true,
+                                                                   true);
 }
 
 void SettingsSync24::createUiFromSelectedProduct()
