@@ -18,7 +18,7 @@ constexpr int kMargin = 16;
 constexpr float kToggleTextHeight = 13.0f; // what the row widths are measured with
 constexpr int kToggleGap = 8;
 
-constexpr const char* kEntryTooltip = "Those message type will be filtered out in all MIDI channels";
+constexpr const char* kChannelMessageTooltip = "Those message type will be filtered out in all MIDI channels";
 } // namespace
 
 Filter::Filter(PageHost* pageHost) : EditingPage(pageHost, {FilterChannels, FilterStatus}, kWriteDelayMs)
@@ -85,7 +85,7 @@ Filter::Filter(PageHost* pageHost) : EditingPage(pageHost, {FilterChannels, Filt
         t.setComponentID("toggleStatusBit" + juce::String(bit));
         t.setButtonText(TRANS(FilterRules::getStatusToggleTextFromStatusIndex(bit)));
         if (bit < 7)
-            t.setTooltip(TRANS(kEntryTooltip));
+            t.setTooltip(TRANS(kChannelMessageTooltip));
         t.addListener(this);
         addAndMakeVisible(t);
     }

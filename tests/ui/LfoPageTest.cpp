@@ -1,3 +1,4 @@
+#include "app/LookAndFeelCustom.h"
 #include "processors/ui/Lfo.h"
 #include "support/PageFixture.h"
 
@@ -117,4 +118,36 @@ TEST_F(LfoPageTest, NothingIsSentOrLeftPendingForTheLfoCategory)
 
     connect(4.105f); // before the LFOs the exchange is not even asked for
     EXPECT_EQ(page->readWriteCompleteLfoFromConnectedDevice(Write, false), Result::NothingToSend);
+}
+
+// The editor laid out in its tab: every control inside it and none on another (the groups frame
+// them). The snapshot goes to the test's folder for a look.
+TEST_F(LfoPageTest, TheEditorsControlsKeepApart)
+{
+    LookAndFeelCustom lookAndFeel;
+    page->setLookAndFeel(&lookAndFeel);
+    connect(4.505f);
+    auto& editor = page->getLfoObject(0);
+    ASSERT_GT(editor.getHeight(), 0);
+    std::vector<juce::Component*> controls;
+    for (auto* child : editor.getChildren())
+        if (child->isVisible() && dynamic_cast<juce::GroupComponent*>(child) == nullptr)
+            controls.push_back(child);
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        EXPECT_TRUE(editor.getLocalBounds().contains(controls[i]->getBounds()))
+            << controls[i]->getComponentID();
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->getBounds().intersects(controls[j]->getBounds()))
+                << controls[i]->getComponentID() << " / " << controls[j]->getComponentID();
+    }
+    const auto image = page->createComponentSnapshot(page->getLocalBounds(), true, 1.0f);
+    auto file =
+        juce::File::getCurrentWorkingDirectory().getChildFile("screenshots").getChildFile("lfo-800x448.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    page->setLookAndFeel(nullptr);
 }
