@@ -33,6 +33,8 @@ Lfo::Lfo(PageHost* h) : host(h)
               "mappers"),
         juce::dontSendNotification);
     notice.setJustificationType(juce::Justification::centred);
+    notice.setFont(juce::Font(13.0f));
+    notice.setColour(juce::Label::textColourId, juce::Colours::orange);
     addChildComponent(notice);
 
     tabs.setComponentID("lfoTabs");
@@ -73,10 +75,11 @@ void Lfo::paint(juce::Graphics& g)
 void Lfo::resized()
 {
     auto area = getLocalBounds().reduced(8);
-    auto top = area.removeFromTop(28);
-    buttonResetAll.setBounds(top.removeFromRight(160));
+    // The notice takes two lines beside the buttons.
+    auto top = area.removeFromTop(34);
+    buttonResetAll.setBounds(top.removeFromRight(160).withSizeKeepingCentre(160, 28));
     top.removeFromRight(8);
-    buttonResetCurrent.setBounds(top.removeFromRight(160));
+    buttonResetCurrent.setBounds(top.removeFromRight(160).withSizeKeepingCentre(160, 28));
     top.removeFromRight(8);
     notice.setBounds(top);
     area.removeFromTop(8);

@@ -120,15 +120,21 @@ TEST_F(LfoPageTest, NothingIsSentOrLeftPendingForTheLfoCategory)
     EXPECT_EQ(page->readWriteCompleteLfoFromConnectedDevice(Write, false), Result::NothingToSend);
 }
 
-// The editor laid out in its tab: every control inside it and none on another (the groups frame
-// them). The snapshot goes to the test's folder for a look.
+// The page laid out with its notice, and the editor in its tab: every control inside it and none
+// on another (the groups frame them). The snapshot goes to the test's folder for a look.
 TEST_F(LfoPageTest, TheEditorsControlsKeepApart)
 {
     LookAndFeelCustom lookAndFeel;
     page->setLookAndFeel(&lookAndFeel);
-    connect(4.505f);
+    connect(4.105f); // with the firmware notice beside the buttons
+    ASSERT_TRUE(page->isFirmwareNoticeShown());
     auto& editor = page->getLfoObject(0);
     ASSERT_GT(editor.getHeight(), 0);
+    const auto topLevel = page->getChildren();
+    for (int i = 0; i < topLevel.size(); ++i)
+        for (int j = i + 1; j < topLevel.size(); ++j)
+            EXPECT_FALSE(topLevel[i]->getBounds().intersects(topLevel[j]->getBounds()))
+                << topLevel[i]->getComponentID() << " / " << topLevel[j]->getComponentID();
     std::vector<juce::Component*> controls;
     for (auto* child : editor.getChildren())
         if (child->isVisible() && dynamic_cast<juce::GroupComponent*>(child) == nullptr)
