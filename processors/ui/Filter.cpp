@@ -233,12 +233,10 @@ void Filter::initDefault(bool writeToDevice, bool allPresets)
 
 void Filter::settingBlockApplied(uint8_t type, uint8_t category, uint8_t index)
 {
-    if (type != Read)
-        return;
-    if (category == FilterChannels || category == FilterStatus)
-        updateUiFromSelectedMidiInputOutput(index);
-    else if (category == PresetSetting) // another preset is current: show its words
+    if (category == PresetSetting) // the current preset may be another: show its words
         updateUiFromImage();
+    else if (type == Read && (category == FilterChannels || category == FilterStatus))
+        updateUiFromSelectedMidiInputOutput(index);
 }
 
 // ---- Filter page operations ----------------------------------------------------------------------

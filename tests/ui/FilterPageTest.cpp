@@ -304,10 +304,22 @@ TEST_F(FilterPageTest, ReadAnswersAndAnotherPortShowTheirOwnWords)
     page->settingBlockApplied(Read, FilterStatus, 6);
     EXPECT_TRUE(on("toggleStatusBit0"));
 
+    // While an exchange runs another port can be looked at, not edited.
+    page->enableDisableAllUi(2);
     selectPort(7);
     EXPECT_FALSE(on("buttonChannel1"));
     EXPECT_TRUE(on("toggleStatusBit17"));
     EXPECT_FALSE(on("toggleStatusBit0"));
+    EXPECT_FALSE(find("toggleStatusBit17")->isEnabled());
+    EXPECT_EQ(page->getUiMode(), 2);
+
+    // Another preset made current (the preset bar writes the preset word): its words show.
+    page->enableDisableAllUi(0);
+    mc->snvSettings.filterStatus[9][7] = 0x1;
+    mc->setCurrentPreset(9);
+    page->settingBlockApplied(Write, PresetSetting, 0);
+    EXPECT_TRUE(on("toggleStatusBit0"));
+    EXPECT_FALSE(on("toggleStatusBit17"));
 }
 
 TEST_F(FilterPageTest, AReportedDeviceNamesItsHostSlotInBothDirections)
