@@ -92,6 +92,8 @@ constexpr bool hasUserCurves(FirmwareVersion fw) { return fw.atLeast(3.85f); }
 constexpr bool refusesUserCurves(FirmwareVersion fw) { return fw.atLeast(0.1f) && !hasUserCurves(fw); }
 // Mapper cfg2 words carry the marker 0x5A in their top byte; preset files without it are migrated.
 constexpr bool hasMapperCfg2Marker(FirmwareVersion fw) { return fw.atLeast(3.85f); }
+// The LFO page's editors (the LFO category itself has no wire format).
+constexpr bool hasLfos(FirmwareVersion fw) { return fw.atLeast(4.15f); }
 // Default routing of every jack to all host slots (before: jack k to host slot k).
 constexpr bool hasRoutingToAllHostSlots(FirmwareVersion fw) { return fw.atLeast(4.25f); }
 // Extended mapper count on the products whose catalogue gives one.
