@@ -61,8 +61,8 @@ void SettingsSync24::comboBoxChanged(juce::ComboBox*)
 juce::String SettingsSync24::getInputName(int input)
 {
     // Named as on the router, the filter and the mapper, with the user's renames.
-    return MidiController::getInstance()->getPortNameAndTootipAtIdx(input, "In", nullptr, true, true, true, true,
-                                                                   true);
+    return MidiController::getInstance()->getPortNameAndTootipAtIdx(input, "In", nullptr, true, true, true,
+                                                                    true, true);
 }
 
 void SettingsSync24::createUiFromSelectedProduct()

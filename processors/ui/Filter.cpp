@@ -131,31 +131,8 @@ juce::String Filter::getPortNameAtInOutIdx(int inOutIdx) const
     if (inOutIdx < 0 || inOutIdx >= 2 * n)
         return {};
     const bool output = inOutIdx >= n;
-    const int port = output ? inOutIdx - n : inOutIdx;
-    const juce::String dir = output ? "Out" : "In";
-    const int nbUsb = mc.getNbInsOutsMaxUsbOfConnectedDevice();
-    const int nbVirtual = mc.getNbInsOutsObriVirtualCablesOfConnectedDevice();
-    const int luma = mc.getLumaCoreMidiIndexForProduct(mc.getSelectedProduct(), true);
-
-    if (port < nbUsb)
-    {
-        const int usbIdx = output ? port + nbUsb : port;
-        if (usbIdx < kConnectedUsbRecords)
-        {
-            const auto& dev = mc.connectedUsbDevInfos[usbIdx];
-            const auto name = juce::String::fromUTF8(dev.name, (int)strnlen(dev.name, sizeof(dev.name)));
-            if (dev.isConnected() && name.isNotEmpty())
-                return name;
-        }
-        return "USB Host " + dir + " " + juce::String(port + 1);
-    }
-    const int midi = port - nbUsb;
-    if (midi < nbVirtual)
-        return "USB-C Virtual " + dir + " " + juce::String(midi + 1);
-    if (luma >= 0 && midi == luma)
-        return "LUMACore BLE " + dir;
-    const int jack = midi - nbVirtual - (luma >= 0 ? 1 : 0);
-    return "MIDI " + dir + " " + juce::String(jack + 1);
+    return mc.getPortNameAndTootipAtIdx(output ? inOutIdx - n : inOutIdx, output ? "Out" : "In", nullptr,
+                                        true, true, true, true, true);
 }
 
 void Filter::renamePortItem(int inOutIdx)

@@ -91,14 +91,14 @@ TEST_F(FilterPageTest, ThePortSelectorListsInputsAndFromFirmware055OutputsWithHe
     }
     const juce::StringArray inputs{"H:TavoMIDI Pro Inputs",
                                    "-",
-                                   "USB Host In 1#2",
-                                   "USB Host In 2#3",
-                                   "USB Host In 3#4",
-                                   "USB Host In 4#5",
-                                   "USB Host In 5#6",
-                                   "USB Host In 6#7",
-                                   "USB Host In 7#8",
-                                   "USB Host In 8#9",
+                                   "USB-A Host In 1#2",
+                                   "USB-A Host In 2#3",
+                                   "USB-A Host In 3#4",
+                                   "USB-A Host In 4#5",
+                                   "USB-A Host In 5#6",
+                                   "USB-A Host In 6#7",
+                                   "USB-A Host In 7#8",
+                                   "USB-A Host In 8#9",
                                    "-",
                                    "USB-C Virtual In 1#10",
                                    "USB-C Virtual In 2#11",
@@ -109,7 +109,7 @@ TEST_F(FilterPageTest, ThePortSelectorListsInputsAndFromFirmware055OutputsWithHe
     for (int i = 0; i < inputs.size(); ++i)
         EXPECT_EQ(list[i], inputs[i]) << i;
     EXPECT_EQ(list[inputs.size()], "H:TavoMIDI Pro Outputs");
-    EXPECT_EQ(list[inputs.size() + 2], "USB Host Out 1#13");
+    EXPECT_EQ(list[inputs.size() + 2], "USB-A Host Out 1#13");
     EXPECT_EQ(list[list.size() - 1], "MIDI Out 1#23");
 
     // The item index is the in/out index, headings and separators aside.
@@ -327,12 +327,13 @@ TEST_F(FilterPageTest, AReportedDeviceNamesItsHostSlotInBothDirections)
     auto& record = mc->connectedUsbDevInfos[0];
     record.devId = 3;
     std::strcpy(record.name, "KeyStation");
+    record.cableIdx = 0;
     mc->connectedUsbDevInfos[8] = record; // the slot's Out record: usbIdx nbUsb + 0
     page->updateUsbHostPortNameAtIdx(0);
     page->updateUsbHostPortNameAtIdx(8);
-    EXPECT_EQ(selector().getItemText(0), "KeyStation");
-    EXPECT_EQ(selector().getItemText(kInputs), "KeyStation");
-    EXPECT_EQ(selector().getItemText(1), "USB Host In 2");
+    EXPECT_EQ(selector().getItemText(0), "KeyStation-1");
+    EXPECT_EQ(selector().getItemText(kInputs), "KeyStation-1");
+    EXPECT_EQ(selector().getItemText(1), "USB-A Host In 2");
     page->updateUsbHostPortNameAtIdx(99); // outside the slots: nothing
     EXPECT_EQ(selector().getNumItems(), 2 * kInputs);
 }
