@@ -3,6 +3,7 @@
 // follows.
 #include "processors/ui/Mapper.h"
 
+#include "processors/ui/MapperObject.h"
 #include "processors/ui/VelocityCurvesClass.h"
 
 namespace

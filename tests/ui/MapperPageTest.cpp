@@ -203,5 +203,6 @@ TEST_F(MapperPageTest, MidiSideInputsWithoutABitAreListedButNotSelectable)
             EXPECT_GE(it.getItem().itemID - 2, lastWithBit + 1);
         }
     EXPECT_EQ(notSelectable, 4);
-    EXPECT_EQ(box("comboBoxInputs").getText(), "1 selected input");
+    EXPECT_EQ(box("comboBoxInputs").getTextWhenNothingSelected(), "1 selected input");
+    EXPECT_EQ(box("comboBoxInputs").getSelectedId(), 0);
 }
