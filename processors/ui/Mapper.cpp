@@ -27,7 +27,8 @@ Mapper::Mapper(PageHost* pageHost) : EditingPage(pageHost, {SettingCategory::Map
     addAndMakeVisible(buttonResetAll);
     buttonResetSelected.setComponentID("buttonResetSelectedMapper");
     buttonResetSelected.setButtonText(TRANS("Reset selected mapper"));
-    buttonResetSelected.setTooltip(TRANS("This will reset the current selected mapper to its default values"));
+    buttonResetSelected.setTooltip(
+        TRANS("This will reset the current selected mapper to its default values"));
     buttonResetSelected.addListener(this);
     addAndMakeVisible(buttonResetSelected);
 
@@ -38,7 +39,8 @@ Mapper::Mapper(PageHost* pageHost) : EditingPage(pageHost, {SettingCategory::Map
 
     firmwareNotice.setComponentID("labelMapperFirmware");
     firmwareNotice.setText(
-        TRANS("MIDI mapper requires a more recent firmware, please upgrade your device to enable MIDI mappers"),
+        TRANS(
+            "MIDI mapper requires a more recent firmware, please upgrade your device to enable MIDI mappers"),
         juce::dontSendNotification);
     firmwareNotice.setJustificationType(juce::Justification::centred);
     firmwareNotice.setColour(juce::Label::backgroundColourId, juce::Colour(0xFF323E44));
@@ -113,7 +115,8 @@ bool Mapper::isActiveMapperTab(juce::TabBarButton& button) const
     if (&button.getTabbedButtonBar() != &tabs.getTabbedButtonBar())
         return false;
     const auto* editor = getMapperObject(button.getIndex());
-    return editor != nullptr && link().getSelectedProduct() != ProductCatalogue::kNone && editor->isMapperActive();
+    return editor != nullptr && link().getSelectedProduct() != ProductCatalogue::kNone &&
+           editor->isMapperActive();
 }
 
 // ---- Page protocol -------------------------------------------------------------------------------

@@ -72,10 +72,14 @@ MapperObject::MapperObject(int index) : mapperIndex(index)
         const char* id;
         const char* text;
     } labels[] = {
-        {messageTitle, "labelMessage", "Message"}, {channelTitle, "labelChannel", "Channel"},
-        {value1Title, "labelValue1", "Value 1"},   {value2Title, "labelValue2", "Value 2"},
-        {inLabel, "labelMessageIn", "In"},         {outLabel, "labelMessageOut", "Out"},
-        {chInLabel, "labelChannelIn", "In"},       {chOutLabel, "labelChannelOut", "Out"},
+        {messageTitle, "labelMessage", "Message"},
+        {channelTitle, "labelChannel", "Channel"},
+        {value1Title, "labelValue1", "Value 1"},
+        {value2Title, "labelValue2", "Value 2"},
+        {inLabel, "labelMessageIn", "In"},
+        {outLabel, "labelMessageOut", "Out"},
+        {chInLabel, "labelChannelIn", "In"},
+        {chOutLabel, "labelChannelOut", "Out"},
         {skipLabel, "labelSkip", "Random\nnotes skip"},
     };
     for (const auto& l : labels)
@@ -122,8 +126,10 @@ MapperObject::MapperObject(int index) : mapperIndex(index)
         const char* text;
         const char* tooltip;
     } toggles[] = {
-        {channelFollow, "toggleChannelFollow", "Follow", "Check if output channel is following input channel"},
-        {transposeChannel, "toggleTransposeChannel", "Transpose channel", "Check to transpose incoming MIDI channel"},
+        {channelFollow, "toggleChannelFollow", "Follow",
+         "Check if output channel is following input channel"},
+        {transposeChannel, "toggleTransposeChannel", "Transpose channel",
+         "Check to transpose incoming MIDI channel"},
         {keepOriginal, "toggleKeepOriginal", "Keep original", "Check if the orginal message must be kept"},
     };
     for (const auto& t : toggles)
@@ -154,7 +160,8 @@ MapperObject::MapperObject(int index) : mapperIndex(index)
 
 MapperObject::~MapperObject()
 {
-    for (auto* box : {&inputs, &inputMessage, &outputMessage, &inChannelMin, &inChannelMax, &outChannel, &skip})
+    for (auto* box :
+         {&inputs, &inputMessage, &outputMessage, &inChannelMin, &inChannelMax, &outChannel, &skip})
         box->removeListener(this);
     for (auto* v : {&value1, &value2})
         for (auto* box : {&v->inMin, &v->inMax, &v->outMin, &v->outMax, &v->userCurve})
@@ -175,11 +182,13 @@ void MapperObject::setUpValueControls(ValueControls& v, int n)
         // The product's documentation has always named value 2 here, for either value.
         {v.inMax, "comboBoxInValue" + s + "Max", "Select the input message maximum value 2 to remap"},
         {v.outMin, "comboBoxOutValue" + s + "Min",
-         n == 1 ? "Select the output message number that will be sent when all mapper conditions are matched"
-                : "Select the output message value 2 that will be sent when all mapper conditions are matched"},
+         n == 1
+             ? "Select the output message number that will be sent when all mapper conditions are matched"
+             : "Select the output message value 2 that will be sent when all mapper conditions are matched"},
         {v.outMax, "comboBoxOutValue" + s + "Max",
-         n == 1 ? "Select the output message number that will be sent when all mapper conditions are matched"
-                : "Select the output message value 2 that will be sent when all mapper conditions are matched"},
+         n == 1
+             ? "Select the output message number that will be sent when all mapper conditions are matched"
+             : "Select the output message value 2 that will be sent when all mapper conditions are matched"},
         {v.userCurve, "comboBoxUserCurve" + s, "Select the user velocity curve to use for Output value " + s},
     };
     for (const auto& b : boxes)
@@ -201,8 +210,10 @@ void MapperObject::setUpValueControls(ValueControls& v, int n)
         juce::String id;
         const char* text;
     } labels[] = {
-        {v.inLabel, "labelInValue" + s, "In"},          {v.outLabel, "labelOutValue" + s, "Out"},
-        {v.minLabel, "labelOutValue" + s + "Min", "Min"}, {v.maxLabel, "labelOutValue" + s + "Max", "Max"},
+        {v.inLabel, "labelInValue" + s, "In"},
+        {v.outLabel, "labelOutValue" + s, "Out"},
+        {v.minLabel, "labelOutValue" + s + "Min", "Min"},
+        {v.maxLabel, "labelOutValue" + s + "Max", "Max"},
         {v.curveLabel, "labelUserCurve" + s, "User curve\n"},
     };
     for (const auto& l : labels)
@@ -222,7 +233,8 @@ void MapperObject::setUpValueControls(ValueControls& v, int n)
         juce::String tooltip;
     } toggles[] = {
         {v.follow, "toggleFollowValue" + s, "Follow",
-         n == 1 ? "Check if output value 1 follows input value\n" : "Check if output value 2 follows input value"},
+         n == 1 ? "Check if output value 1 follows input value\n"
+                : "Check if output value 2 follows input value"},
         {v.invert, "toggleInvertValue" + s, "Invert",
          "Check if output value " + s + " is inverted compared to input value\n"},
         {v.useOther, "toggleUseInputValue" + other, "Use input value " + other,
@@ -261,8 +273,8 @@ MapperContext MapperObject::context() const
 juce::String MapperObject::inputName(int index) const
 {
     juce::String tooltip;
-    return MidiController::getInstance()->getPortNameAndTootipAtIdx(index, "In", &tooltip, true, true, true, true,
-                                                                    true);
+    return MidiController::getInstance()->getPortNameAndTootipAtIdx(index, "In", &tooltip, true, true, true,
+                                                                    true, true);
 }
 
 void MapperObject::fillInputList()
@@ -283,8 +295,9 @@ void MapperObject::fillInputList()
         if (in.selectable())
             inputs.addItem(inputName(in.index), in.index + 2);
         else
-            menu->addCustomItem(in.index + 2, std::make_unique<NotSelectableInput>(inputName(in.index), in.reason),
-                                nullptr, inputName(in.index));
+            menu->addCustomItem(in.index + 2,
+                                std::make_unique<NotSelectableInput>(inputName(in.index), in.reason), nullptr,
+                                inputName(in.index));
     }
     refreshInputList();
 }
@@ -309,7 +322,8 @@ void MapperObject::refreshInputList()
     inputs.setTextWhenNoChoicesAvailable(text);
     const bool off = MapperInputs::disableInputsOn(shown);
     disableInputs.setToggleState(off, juce::dontSendNotification);
-    disableInputs.setColour(juce::ToggleButton::textColourId, off ? juce::Colours::red : juce::Colours::white);
+    disableInputs.setColour(juce::ToggleButton::textColourId,
+                            off ? juce::Colours::red : juce::Colours::white);
 }
 
 void MapperObject::updateUsbHostPortNameAtIdx(int usbIdx)
@@ -374,8 +388,8 @@ void MapperObject::enableDisableAllUi(bool enabled)
 void MapperObject::resetMapperStrucToDefault(bool allPresets)
 {
     auto& mc = *MidiController::getInstance();
-    MapperCodec::resetMapperStrucToDefault(mc.snvSettings, mc.firmwareVersion, mc.getCurrentPreset(), allPresets,
-                                           mapperIndex);
+    MapperCodec::resetMapperStrucToDefault(mc.snvSettings, mc.firmwareVersion, mc.getCurrentPreset(),
+                                           allPresets, mapperIndex);
     updateUiFromMapperStruct();
 }
 
@@ -421,8 +435,8 @@ void MapperObject::showCheck(const MapperChecks::CheckResult& r)
 int MapperObject::updateMapperStructFromUi()
 {
     auto ui = readUi();
-    const auto states =
-        MapperCodec::updateMapperStructFromUi(ui, context(), MidiController::getInstance()->currentMapper(mapperIndex));
+    const auto states = MapperCodec::updateMapperStructFromUi(
+        ui, context(), MidiController::getInstance()->currentMapper(mapperIndex));
     showState(ui, states);
     return checkMapperStructAndUi();
 }
@@ -509,7 +523,7 @@ void MapperObject::showState(const MapperUiState& ui, const MapperRules::Control
     setSelected(outputMessage, ui.outputMessage);
     outputMessage.setEnabled(st.outputMessageEnabled);
     outputMessage.setTextWhenNothingSelected(st.outputMessageText.isNotEmpty() ? st.outputMessageText
-                                                                                : TRANS("Select..."));
+                                                                               : TRANS("Select..."));
     setSelected(inChannelMin, ui.inChannelMin);
     setSelected(inChannelMax, ui.inChannelMax);
     setSelected(outChannel, ui.outChannel);
@@ -537,8 +551,8 @@ void MapperObject::showState(const MapperUiState& ui, const MapperRules::Control
     keepOriginal.setEnabled(on && gates.keepOriginal.available && st.keepOriginalEnabled);
     skip.setEnabled(on && gates.skip.available);
 
-    const auto showValue = [&](ValueControls& v, const MapperValueUi& val, const MapperRules::ValueControls& vc,
-                               bool curveGate, bool compressGate)
+    const auto showValue = [&](ValueControls& v, const MapperValueUi& val,
+                               const MapperRules::ValueControls& vc, bool curveGate, bool compressGate)
     {
         setSelected(v.inMin, val.inMin);
         setSelected(v.inMax, val.inMax);
@@ -642,7 +656,8 @@ void MapperObject::paint(juce::Graphics& g)
     g.drawText(TRANS("Config"), at(166, 2, 300, 20), juce::Justification::centredLeft);
     g.drawText(TRANS("Mapper Status"), at(8, 250, 150, 20), juce::Justification::centredLeft);
 
-    const auto arrow = juce::ImageCache::getFromMemory(BinaryData::arrowDown_png, BinaryData::arrowDown_pngSize);
+    const auto arrow =
+        juce::ImageCache::getFromMemory(BinaryData::arrowDown_png, BinaryData::arrowDown_pngSize);
     for (float x : {76.0f, 220.0f, 360.0f, 540.0f})
         g.drawImage(arrow, at(x, 234, 16, 16).toFloat(), juce::RectanglePlacement::centred);
 }
@@ -654,8 +669,8 @@ void MapperObject::resized()
     const float rs = juce::jmin(sy, kMaxRowGrowth);
     const auto at = [sx, sy, rs](float x, float y, float w, float h)
     {
-        return juce::Rectangle<int>(juce::roundToInt(x * sx), juce::roundToInt(y * sy), juce::roundToInt(w * sx),
-                                    juce::roundToInt(h * rs));
+        return juce::Rectangle<int>(juce::roundToInt(x * sx), juce::roundToInt(y * sy),
+                                    juce::roundToInt(w * sx), juce::roundToInt(h * rs));
     };
 
     // Inputs, keep original and skip on the left.

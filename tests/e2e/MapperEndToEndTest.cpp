@@ -92,9 +92,10 @@ TEST_F(MapperEndToEnd, AnEditLandsInTheProductsCurrentPresetOnly)
 {
     showMapperPage();
     mapper->getRefToTabbedButtonBar().setCurrentTabIndex(3);
-    control<juce::ComboBox>("comboBoxInputs").setSelectedId(24 + 8 + 2, juce::sendNotificationSync); // MIDI In 1
-    choose("comboBoxInputMessage", 2);  // "Ctrl Change"
-    choose("comboBoxOutputMessage", 4); // "Pitch bend"
+    control<juce::ComboBox>("comboBoxInputs")
+        .setSelectedId(24 + 8 + 2, juce::sendNotificationSync); // MIDI In 1
+    choose("comboBoxInputMessage", 2);                          // "Ctrl Change"
+    choose("comboBoxOutputMessage", 4);                         // "Pitch bend"
     ASSERT_TRUE(mapper->isWritePending());
     mapper->flushPendingWrites(); // the page's timer
     ASSERT_TRUE(pumpUntil([&] { return linkIdle(*rig.mc); }, 10000));
@@ -125,7 +126,8 @@ TEST_F(MapperEndToEnd, SnapshotsAtTheDefaultAndLargestSize)
         {
             if (!child->isVisible())
                 continue;
-            EXPECT_TRUE(editor->getLocalBounds().contains(child->getBounds())) << child->getComponentID() << w;
+            EXPECT_TRUE(editor->getLocalBounds().contains(child->getBounds()))
+                << child->getComponentID() << w;
         }
         const auto image = rig.main->createComponentSnapshot(rig.main->getLocalBounds(), true, 1.0f);
         auto file = juce::File::getCurrentWorkingDirectory()

@@ -36,7 +36,10 @@ protected:
         ASSERT_TRUE(box(id).isEnabled()) << id;
         box(id).setSelectedItemIndex(itemIndex, juce::sendNotificationSync);
     }
-    void checkInput(int inputIndex) { box("comboBoxInputs").setSelectedId(inputIndex + 2, juce::sendNotificationSync); }
+    void checkInput(int inputIndex)
+    {
+        box("comboBoxInputs").setSelectedId(inputIndex + 2, juce::sendNotificationSync);
+    }
     std::vector<uint32_t> words(int preset, int mapper) const
     {
         const auto& w = mc->snvSettings.mapper[preset][mapper];
@@ -75,12 +78,16 @@ TEST_F(MapperPageTest, AnEditThatPassesTheChecksIsOneExactWriteAfterTheTimerAndI
     EXPECT_TRUE(page->isWritePending());
     EXPECT_TRUE(ports->sent.empty());
     EXPECT_EQ(pageHost.refreshes, refreshes + 1);
-    page->flushPendingWrites();       // the page's timer, a second later
+    page->flushPendingWrites(); // the page's timer, a second later
     EXPECT_EQ(ports->sent,
-              (std::vector<Frame>{{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x03, 0x03, 0x06, 0x00, 0x00, 0x70, 0x0F, 0x40,
-                                   0x3F, 0x00, 0x70, 0x0F, 0x40, 0x3F, 0x02, 0x70, 0x01, 0x00, 0x00, 0x07, 0x18, 0x00,
-                                   0x00, 0x2D, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x48,
-                                   0xF7}}));
+              (std::vector<Frame>{{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x22, 0x03, 0x03, 0x06, 0x00, 0x00,
+                                   0x70, 0x0F, 0x40, 0x3F, 0x00, 0x70, 0x0F, 0x40, 0x3F, 0x02, 0x70,
+                                   0x01, 0x00, 0x00, 0x07, 0x18, 0x00, 0x00, 0x2D, 0x01, 0x00, 0x00,
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x48, 0xF7}}));
+    // The outputs follow their inputs, as the block says.
+    for (const char* id : {"toggleFollowValue1", "toggleFollowValue2", "toggleChannelFollow"})
+        EXPECT_TRUE(find<juce::Button>(id)->getToggleState()) << id;
+    EXPECT_FALSE(find<juce::Button>("toggleInvertValue1")->getToggleState());
     // Only the current preset slot changed.
     for (int preset : {0, 1, 3})
         EXPECT_EQ(words(preset, 0), kResetWords) << preset;
