@@ -179,7 +179,7 @@ void MapperObject::setUpValueControls(ValueControls& v, int n)
         juce::String tooltip;
     } boxes[] = {
         {v.inMin, "comboBoxInValue" + s + "Min", "Select the input message minimum value " + s + " to remap"},
-        // The product's documentation has always named value 2 here, for either value.
+        // Both maximum boxes name value 2 in their tooltip, the established text.
         {v.inMax, "comboBoxInValue" + s + "Max", "Select the input message maximum value 2 to remap"},
         {v.outMin, "comboBoxOutValue" + s + "Min",
          n == 1
