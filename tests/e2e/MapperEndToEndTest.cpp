@@ -122,6 +122,7 @@ TEST_F(MapperEndToEnd, SnapshotsAtTheDefaultAndLargestSize)
         rig.main->setSize(w, h);
         auto* editor = mapper->getMapperObject(0);
         ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(control<juce::Button>("toggleFollowValue1").getToggleState()) << w;
         for (auto* child : editor->getChildren())
         {
             if (!child->isVisible())
