@@ -46,6 +46,12 @@ MainComponent::MainComponent()
     }
     tabs.setCurrentTabIndex(2);
     addAndMakeVisible(tabs);
+    // The mapper tabs of mappers with inputs carry the active marker.
+    lookAndFeel->isActiveMapperTab = [this](juce::TabBarButton& button)
+    {
+        auto* mapper = getMapperClassPointer();
+        return mapper != nullptr && mapper->isActiveMapperTab(button);
+    };
 
     setUpButtons();
 

@@ -2,11 +2,13 @@
 #include "device/ui/EditingPage.h"
 
 #include <memory>
+#include <vector>
 
 class VelocityCurvesClass;
+class MapperObject;
 
 // "MIDI Mapper" tab: the product's message mappers and the velocity curve panel.
-class Mapper : public EditingPage
+class Mapper : public EditingPage, private juce::Button::Listener
 {
 public:
     static constexpr int kWriteDelayMs = 1000;
@@ -29,6 +31,21 @@ public:
     }
     void initDefault(bool writeToDevice, bool allPresets, bool currentOnly);
     void deviceDisconnected() override { hideVelocityCurvesPanel(); }
+    void updateUsbHostPortNameAtIdx(int usbIdx) override;
+    void updatePortNameAtIdx(int inOutIdx) override;
+
+    // ---- Mapper editors -------------------------------------------------------------------------
+    // An editor's edit passed the checks: queue its mapper for the write a second later.
+    void mapperChangedAtIndex();
+    // Queues the current tab's mapper (currentOnly) or every mapper of the product and starts the
+    // exchange; the build result, or -1 when the firmware has no mappers.
+    int readWriteCompleteMapperFromConnectedDevice(uint8_t command, bool currentOnly);
+    juce::TabbedButtonBar& getRefToTabbedButtonBar() { return tabs.getTabbedButtonBar(); }
+    // Whether a tab button of this page's bar stands for a mapper that has inputs.
+    bool isActiveMapperTab(juce::TabBarButton& button) const;
+    int getNumMapperTabs() const { return tabs.getNumTabs(); }
+    MapperObject* getMapperObject(int index) const;
+    int getCurrentMapperIndex() const { return tabs.getCurrentTabIndex(); }
     void settingExchangeStarted(uint8_t type, uint8_t category, uint8_t index) override;
     void settingBlockApplied(uint8_t type, uint8_t category, uint8_t index) override;
 
@@ -41,6 +58,10 @@ public:
     VelocityCurvesClass* getVelocityCurvesClassPointer() const { return curvesPanel.get(); }
 
 private:
+    void buttonClicked(juce::Button*) override;
+    void updateUiFromImage() override;
+    void buildTabs(int count);
+
     void setUpCurvesEditor();
     void layOutCurvesEditor();
     void createCurvesUiFromSelectedProduct();
@@ -49,6 +70,10 @@ private:
     void readCurvesWhenLinkIdle();
 
     juce::Label title;
+    juce::Label firmwareNotice;
+    juce::TextButton buttonResetAll{"buttonResetAll"}, buttonResetSelected{"buttonResetSelected"};
+    std::vector<std::unique_ptr<MapperObject>> editors;
+    juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};
     juce::TextButton buttonEditCurves{"buttonEditCurves"};
     std::unique_ptr<VelocityCurvesClass> curvesPanel;
 

@@ -3,6 +3,7 @@
 // follows.
 #include "processors/ui/Mapper.h"
 
+#include "processors/ui/MapperObject.h"
 #include "processors/ui/VelocityCurvesClass.h"
 
 namespace
@@ -123,4 +124,12 @@ void Mapper::settingBlockApplied(uint8_t type, uint8_t category, uint8_t index)
 {
     if (category == SettingCategory::UserCurves)
         curvesPanel->curveBlockApplied(type, index);
+    else if (category == SettingCategory::PresetSetting) // the current preset may be another
+        updateUiFromImage();
+    else if (category == SettingCategory::Mapper && type == Read)
+        if (auto* editor = getMapperObject(index))
+        {
+            editor->updateUiFromMapperStruct();
+            tabs.getTabbedButtonBar().repaint();
+        }
 }
