@@ -123,6 +123,7 @@ protected:
         ASSERT_NE(editor(), nullptr);
         for (auto c : keys)
         {
+            ASSERT_NE(editor(), nullptr) << "the name editor closed: another window took the keyboard focus";
             editor()->keyPressed(juce::KeyPress((int)c, 0, c));
             pumpFor(5);
         }
