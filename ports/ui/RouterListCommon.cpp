@@ -749,6 +749,8 @@ void RouterListCommon::reservationEntryChanged(int usbIdx)
     const int nbUsb = link().getNbInsOutsMaxUsbOfConnectedDevice();
     if (usbIdx < 0 || usbIdx >= 2 * nbUsb || usbIdx >= SnvCapacity::kUsbReservations)
         return;
+    if (isUsbPortsReservationShown())
+        reservation->updatePortReservationUiFromStruct(usbIdx);
     const bool reserved = link().snvSettings.usbPortReservation[usbIdx].word != 0xFFFFFFFFu;
     if (usbIdx < nbUsb)
         updatePortReservationIconAtInIdx(usbIdx, reserved);

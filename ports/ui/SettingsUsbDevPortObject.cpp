@@ -235,6 +235,12 @@ void SettingsUsbDevPortObject::updateDeviceWithEnDisUsbPorts(bool autoDisableRes
     }
 }
 
+void SettingsUsbDevPortObject::paint(juce::Graphics& g)
+{
+    // The labels are light: the panel brings its own dark ground, inside a call-out box or not.
+    g.fillAll(juce::Colour(0xFF323E44));
+}
+
 void SettingsUsbDevPortObject::resized()
 {
     name.setBounds(4, 2, 200, 22);

@@ -34,6 +34,7 @@ public:
     juce::String getInformationText() const { return information.getText(); }
     juce::Colour getInformationColour() const { return information.findColour(juce::Label::textColourId); }
 
+    void paint(juce::Graphics&) override;
     void resized() override;
     void buttonClicked(juce::Button*) override;
 
@@ -43,7 +44,7 @@ private:
     uint32_t maskFromToggles(uint32_t base) const;
     void portClicked(bool input, int cable);
 
-    RouterListCommon* parent;
+    juce::Component::SafePointer<RouterListCommon> parent; // the matrix may go before the call-out box
     int usbIdx, context;
     _connectedUsbDevInfos device;
     uint32_t initialMask = 0xFFFFFFFFu;

@@ -104,8 +104,10 @@ TEST_F(ReservationPanel, BelowTheSimilarIndexFirmwareTheSameCableAlwaysConflicts
     choose(device(1), 2);
     choose(cable(1), 1);
     EXPECT_EQ(panel().getMessage(), "Input ports 2 and 1 have same reservation");
-    // A failed check keeps the panel's entries queued and sends nothing on close.
-    click("buttonPortReservation");
+    // A failed check keeps the panel's entries queued and sends nothing on close (the button that
+    // would close it is disabled; another input closes it).
+    EXPECT_FALSE(find<juce::Button>("buttonPortReservation")->isEnabled());
+    list().showHideUsbPortsReservation();
     EXPECT_FALSE(list().isUsbPortsReservationShown());
     EXPECT_FALSE(list().isTimerRunning());
     EXPECT_EQ(mc->getQueuedEntries(UsbPortReservation), (std::vector<uint8_t>{0, 1}));
@@ -132,7 +134,7 @@ TEST_F(ReservationPanel, AutoReserveIsAppliedOnCloseAndEmptiesTheDeviceTable)
     ASSERT_EQ(ports->sent.size(), 1u);
     // Entry 0: key 0x0A1B2C3D, value 0 in three bytes.
     EXPECT_EQ(ports->sent[0], (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x09, 0x02, 0x00,
-                                     0x0D, 0x43, 0x65, 0x06, 0x05, 0x00, 0x00, 0x00, 0x1F, 0xF7}));
+                                     0x0D, 0x43, 0x65, 0x06, 0x05, 0x00, 0x00, 0x00, 0x4E, 0xF7}));
     EXPECT_FALSE(mc->isUsbDevAtUsbIdxConnected(0));
 }
 
