@@ -311,6 +311,22 @@ bool MainComponent::setPropertyValue(const juce::String& name, const juce::Strin
     return true;
 }
 
+juce::StringArray MainComponent::getPropertyKeys()
+{
+    if (properties == nullptr || !properties->isValidFile())
+        return {};
+    return properties->getAllProperties().getAllKeys();
+}
+
+bool MainComponent::removePropertyValue(const juce::String& name)
+{
+    if (properties == nullptr || !properties->isValidFile() || !properties->containsKey(name))
+        return false;
+    properties->removeValue(name);
+    properties->setNeedsToBeSaved(true);
+    return true;
+}
+
 // ---- Messages ---------------------------------------------------------------------------------
 
 void MainComponent::postMessageExternal(int code, const juce::String& text, const FwFileModel& fwFile,

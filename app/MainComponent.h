@@ -58,6 +58,8 @@ public:
     bool removePropertyForSerialNumber(const juce::String& serial, const juce::String& name) override;
     juce::String getPropertyValue(const juce::String& name) override;
     bool setPropertyValue(const juce::String& name, const juce::String& value) override;
+    juce::StringArray getPropertyKeys() override;
+    bool removePropertyValue(const juce::String& name) override;
     juce::PropertiesFile* getProperties() const { return properties.get(); }
     static juce::PropertiesFile::Options getPropertiesOptions();
     // Replaces the properties file by the one at this location (tests use a scratch file).

@@ -279,6 +279,14 @@ public:
     // Port-enable mask of a device from the USB device port records, or nullptr when it has none.
     const UsbDevPortEntry* getUsbDevPortsForVidPid(uint32_t vidPid) const;
     int getSimilarDevicesNumberWithVidPid(uint32_t vidPid) const;
+    // The same mask as a value: 0xFFFFFFFF (every cable on) for a device without a record.
+    uint32_t getUsbDevPortsMaskForVidPid(uint32_t vidPid) const;
+    // The record of a device, or with allocate the first free one; -1 when there is none.
+    int getSnvSettingsIdxForVidPid(uint32_t vidPid, bool allocate) const;
+    // Stores a device's mask; true when a record changed or was taken.
+    bool setSnvSettingsUsbDevPortsForVidPid(uint32_t vidPid, uint32_t mask, bool allocate);
+    static int getNbUsbInsPortsDisabled(uint32_t mask);
+    static int getNbUsbOutsPortsDisabled(uint32_t mask);
 
     // ---- Port model (ports/core) --------------------------------------------------------------
     // Display name of one port: portIndex counts host slots, virtual cables, the LUMA Core slot and

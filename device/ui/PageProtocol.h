@@ -45,6 +45,10 @@ public:
     {
         return false;
     }
+    // Every key of the properties file, in its order, and removal of a user's own key (the
+    // remembered USB devices of the reservation panel).
+    virtual juce::StringArray getPropertyKeys() { return {}; }
+    virtual bool removePropertyValue(const juce::String& /*name*/) { return false; }
     // Another page by its key (the component ID its page table row gives it), or nullptr.
     virtual juce::Component* findPage(const juce::String& key) const = 0;
 };

@@ -55,8 +55,8 @@ void RouterCommon::enableDisableAllUi(int mode)
     const bool connected = link().isConnected();
     buttonReset.setEnabled(mode == 0 && connected);
     buttonClear.setEnabled(mode == 0 && connected);
-    // The reservation panel arrives with the reservation feature: until then its button stays off.
-    enableDisablePortReservationButton(false);
+    enableDisablePortReservationButton(mode != 1 && connected &&
+                                       FirmwareGates::hasUsbPortReservation(link().firmwareVersion));
     list->enableDisableAllUi(mode != 1 && connected, mode == 0 && connected);
 }
 

@@ -2,6 +2,9 @@
 
 #include "BinaryData.h"
 #include "ports/ui/MidiInOutRenameObject.h"
+#include "ports/ui/RouterCommon.h"
+#include "ports/ui/SettingsUsbDevPortObject.h"
+#include "ports/ui/UsbPortsReservation.h"
 
 #include <algorithm>
 
@@ -39,6 +42,11 @@ RouterListCommon::RouterListCommon(PageHost* pageHost) : host(pageHost)
     pencil = image(BinaryData::pencil_png, BinaryData::pencil_pngSize);
     locked = image(BinaryData::locked_png, BinaryData::locked_pngSize);
     unlocked = image(BinaryData::unlocked_png, BinaryData::unlocked_pngSize);
+    reservation = std::make_unique<UsbPortsReservation>(this, pageHost);
+    reservationView.setComponentID("viewportUsbPortsReservation");
+    reservationView.setViewedComponent(reservation.get(), false);
+    reservationView.setScrollBarsShown(true, true);
+    addChildComponent(reservationView);
 
     for (int p = 0; p < kMaxRows; ++p)
     {
@@ -107,6 +115,7 @@ RouterListCommon::~RouterListCommon()
 {
     stopTimer();
     rebuildTimer.stopTimer();
+    reservationView.setViewedComponent(nullptr, false);
 }
 
 void RouterListCommon::setUpRow(Row& row, bool input, int portIndex)
@@ -393,6 +402,8 @@ void RouterListCommon::createUiFromSelectedProduct()
     if (selectedInput >= 0 && getInputRowY(selectedInput) < 0)
         deselectMidiInButton();
     setSize(getWidth(), bottom + kTopMargin);
+    reservation->createUiFromSelectedProduct();
+    reservationView.setBounds(inputColumnRight(), 0, outputColumnLeft() - inputColumnRight(), getHeight());
     enableDisableAllUi(enabled, enabledNonHost);
     updateOutputToggles();
     repaint();
@@ -454,22 +465,24 @@ void RouterListCommon::enableDisableAllUi(bool enable, bool enableNonHost)
         in.name.setEnabled(both);
         out.name.setEnabled(both);
     }
-    // The port panels arrive with the reservation feature; their buttons stay disabled until then.
     // A "Ports" button is orange when the device on its slot has ports of that side switched off.
     const bool portRecords = FirmwareGates::hasUsbDevPorts(mc.firmwareVersion);
     for (int s = 0; s < kMaxHostSlots; ++s)
         for (bool input : {true, false})
         {
             auto& c = (input ? inSlots : outSlots)[(size_t)s];
-            c.ports.setEnabled(false);
-            c.lock.setEnabled(false);
-            bool someOff = false;
             const int usbIdx = input ? s : nbUsb + s;
+            c.ports.setEnabled(both && portRecords && s < nbUsb && mc.isUsbDevAtUsbIdxConnected(usbIdx));
+            c.lock.setEnabled(both && FirmwareGates::hasUsbPortReservation(mc.firmwareVersion) && s < nbUsb &&
+                              mc.isUsbDevAtUsbIdxConnected(usbIdx));
+            bool someOff = false;
             if (portRecords && s < nbUsb && mc.isUsbDevAtUsbIdxConnected(usbIdx))
                 if (const auto* mask = mc.getUsbDevPortsForVidPid(mc.connectedUsbDevInfos[usbIdx].vidPid))
                     someOff = ((input ? mask->word1 : mask->word1 >> 16) & 0xFFFFu) != 0xFFFFu;
             c.ports.setColour(juce::TextButton::buttonColourId, someOff ? kRouteColour : kPortsButtonColour);
         }
+    if (reservation != nullptr)
+        reservation->enableDisableAllUi(both ? 0 : 1);
 }
 
 void RouterListCommon::updatePortReservationIconAtInIdx(int slot, bool reserved)
@@ -507,6 +520,17 @@ void RouterListCommon::buttonClicked(juce::Button* b)
             return editInputOutputPortName(b, p);
         if (b == &outputs[(size_t)p].name)
             return editInputOutputPortName(b, n + p);
+    }
+    const int nbUsb = link().getNbInsOutsMaxUsbOfConnectedDevice();
+    for (int s = 0; s < kMaxHostSlots && s < nbUsb; ++s)
+    {
+        if (b == &inSlots[(size_t)s].ports)
+            return showHideUsbDevPorts(b, s);
+        if (b == &outSlots[(size_t)s].ports)
+            return showHideUsbDevPorts(b, nbUsb + s);
+        if ((b == &inSlots[(size_t)s].lock || b == &outSlots[(size_t)s].lock) &&
+            !isUsbPortsReservationShown())
+            return showHideUsbPortsReservation();
     }
 }
 
@@ -579,6 +603,16 @@ int RouterListCommon::readWriteSelectedRoutingFromConnectedDevice(int commandTyp
         mc.queueSettingIndex(SettingCategory::Router, (uint8_t)input);
 
     const auto fw = mc.firmwareVersion;
+    if (write && usbPortsChangePending &&
+        (!mc.getQueuedEntries(SettingCategory::UsbDevPorts).empty() ||
+         !mc.getQueuedEntries(SettingCategory::UsbPortReservation).empty()))
+    {
+        // The product enumerates its devices again after these writes: the reports that follow
+        // fill the table anew.
+        usbPortsChangePending = false;
+        mc.resetConnectedUsbDevInfos();
+        createUiFromSelectedProduct();
+    }
     juce::String status;
     if (FirmwareGates::hasUsbDevPorts(fw) && !mc.getQueuedEntries(SettingCategory::UsbDevPorts).empty())
         status = write ? TRANS("Writing USB ports settings...") : TRANS("Reading USB ports settings...");
@@ -693,6 +727,87 @@ MidiInOutRenameObject* RouterListCommon::getOpenRenameEditor() const
     return renameEditor.getComponent();
 }
 
+void RouterListCommon::showHideUsbDevPorts(juce::Component* anchor, int usbIdx)
+{
+    auto& mc = link();
+    if (anchor == nullptr || usbIdx < 0 || usbIdx >= 2 * mc.getNbInsOutsMaxUsbOfConnectedDevice() ||
+        usbIdx >= kConnectedUsbRecords || !mc.isUsbDevAtUsbIdxConnected(usbIdx))
+        return;
+    auto panel = std::make_unique<SettingsUsbDevPortObject>(this, usbIdx, 0);
+    panel->initWithConnectedDeviceInfos(mc.connectedUsbDevInfos[usbIdx]);
+    usbDevPortsPanel = panel.get();
+    juce::CallOutBox::launchAsynchronously(std::move(panel), anchor->getScreenBounds(), nullptr);
+}
+
+SettingsUsbDevPortObject* RouterListCommon::getOpenUsbDevPortsPanel() const
+{
+    return usbDevPortsPanel.getComponent();
+}
+
+void RouterListCommon::reservationEntryChanged(int usbIdx)
+{
+    const int nbUsb = link().getNbInsOutsMaxUsbOfConnectedDevice();
+    if (usbIdx < 0 || usbIdx >= 2 * nbUsb || usbIdx >= SnvCapacity::kUsbReservations)
+        return;
+    if (isUsbPortsReservationShown())
+        reservation->updatePortReservationUiFromStruct(usbIdx);
+    const bool reserved = link().snvSettings.usbPortReservation[usbIdx].word != 0xFFFFFFFFu;
+    if (usbIdx < nbUsb)
+        updatePortReservationIconAtInIdx(usbIdx, reserved);
+    else
+        updatePortReservationIconAtOutIdx(usbIdx - nbUsb, reserved);
+}
+
+bool RouterListCommon::isUsbPortsReservationShown() const
+{
+    return reservationView.isVisible();
+}
+
+void RouterListCommon::showHideUsbPortsReservation()
+{
+    if (isUsbPortsReservationShown())
+    {
+        reservation->UpdateDeviceWithAllModifiedPortReservation();
+        reservationView.setVisible(false);
+        enableDisablePortReservationButton(true);
+        setTitleOnPortReservationButton({});
+        createUiFromSelectedProduct();
+        return;
+    }
+    deselectMidiInButton();
+    reservation->setShowAllState(false);
+    reservationView.setVisible(true);
+    enableDisableAllUi(enabled, enabledNonHost);
+    if (auto* tab = findParentComponentOfClass<RouterCommon>())
+        tab->scrollViewPortRouterListTo(0, 0);
+    repaint();
+}
+
+void RouterListCommon::setTitleOnPortReservationButton(const juce::String& title)
+{
+    if (auto* tab = findParentComponentOfClass<RouterCommon>())
+        tab->setTitleOnPortReservationButton(title);
+}
+
+void RouterListCommon::enableDisablePortReservationButton(bool enable)
+{
+    if (auto* tab = findParentComponentOfClass<RouterCommon>())
+        tab->enableDisablePortReservationButton(enable);
+}
+
+juce::String RouterListCommon::getHostRowText(bool input, int slot) const
+{
+    if (slot < 0 || slot >= kMaxRows)
+        return {};
+    return (input ? inputs : outputs)[(size_t)slot].port->getButtonText();
+}
+
+void RouterListCommon::refreshFullSettingsSummary()
+{
+    if (host != nullptr)
+        host->refreshFullSettings();
+}
+
 void RouterListCommon::updatePortNameAtIdx(int inOutIdx)
 {
     const int n = portCount();
@@ -705,8 +820,19 @@ void RouterListCommon::updatePortNameAtIdx(int inOutIdx)
         rebuildTimer.startTimer(rebuildDelayMs);
 }
 
-void RouterListCommon::updateUsbHostPortNameAtIdx(int /*usbIdx*/)
+void RouterListCommon::updateUsbHostPortNameAtIdx(int usbIdx)
 {
+    // Every reported device is remembered for the reservation choosers.
+    const auto& mc = link();
+    if (usbIdx >= 0 && usbIdx < kConnectedUsbRecords && mc.isUsbDevAtUsbIdxConnected(usbIdx))
+    {
+        const auto& r = mc.connectedUsbDevInfos[usbIdx];
+        if (r.vidPid != 0xFFFFFFFFu)
+            reservation->setPropertyDeviceNameValueForVidPid(
+                juce::String((juce::uint64)r.vidPid),
+                juce::String::fromUTF8(r.name, (int)strnlen(r.name, sizeof(r.name))),
+                r.cnInReal == 0xFF ? 0 : r.cnInReal, r.cnOutReal == 0xFF ? 0 : r.cnOutReal);
+    }
     rebuildTimer.startTimer(rebuildDelayMs);
 }
 

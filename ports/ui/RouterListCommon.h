@@ -9,6 +9,8 @@
 #include "device/ui/PageProtocol.h"
 
 class MidiInOutRenameObject;
+class SettingsUsbDevPortObject;
+class UsbPortsReservation;
 
 // The router matrix: every input port in the left column, every output port in the right one,
 // a line for every route of the current preset. Selecting an input and toggling its outputs
@@ -38,11 +40,21 @@ public:
     void HandleMidiInButtonClicked(int portIndex);
     void HandleMidiOutButtonClicked(int portIndex);
 
-    // The port reservation panel and the USB device port panel land with the reservation
-    // feature: until then the panel never shows and the buttons that open them stay disabled.
-    void showHideUsbPortsReservation() {}
-    bool isUsbPortsReservationShown() const { return false; }
-    void showHideUsbDevPorts(juce::Component* /*anchor*/, int /*usbIdx*/) {}
+    // The port reservation panel between the columns: hiding it applies what it changed.
+    void showHideUsbPortsReservation();
+    bool isUsbPortsReservationShown() const;
+    UsbPortsReservation* getUsbPortsReservationClass() const { return reservation.get(); }
+    // The tab's reservation button (the tab owns it).
+    void setTitleOnPortReservationButton(const juce::String& title);
+    void enableDisablePortReservationButton(bool enable);
+    // The text of a host slot's router row (the device cable on it).
+    juce::String getHostRowText(bool input, int slot) const;
+    // Opens the cable panel of the device on a host slot (usbIdx) in a call-out box on anchor.
+    void showHideUsbDevPorts(juce::Component* anchor, int usbIdx);
+    SettingsUsbDevPortObject* getOpenUsbDevPortsPanel() const;
+    // A reservation entry changed behind the panel's back (a cable was switched off).
+    void reservationEntryChanged(int usbIdx);
+    void refreshFullSettingsSummary();
     void updatePortReservationIconAtInIdx(int slot, bool reserved);
     void updatePortReservationIconAtOutIdx(int slot, bool reserved);
 
@@ -126,6 +138,9 @@ private:
     int rebuildCount = 0;
     bool enabled = false, enabledNonHost = false;
     juce::Component::SafePointer<MidiInOutRenameObject> renameEditor;
+    juce::Component::SafePointer<SettingsUsbDevPortObject> usbDevPortsPanel;
+    std::unique_ptr<UsbPortsReservation> reservation;
+    juce::Viewport reservationView;
 
     struct RebuildTimer : juce::Timer
     {

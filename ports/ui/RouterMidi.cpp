@@ -1,5 +1,7 @@
 #include "ports/ui/RouterMidi.h"
 
+#include "ports/ui/UsbPortsReservation.h"
+
 RouterMidi::RouterMidi(PageHost* pageHost)
     : RouterCommon(pageHost, std::make_unique<RouterListMidi>(pageHost))
 {
@@ -12,6 +14,7 @@ void RouterMidi::initDefault(bool writeToDevice, bool allPresets)
     list->initDefault(false, allPresets);
     link().resetCategoryToDefaults(SettingCategory::UsbDevPorts, allPresets);
     link().resetCategoryToDefaults(SettingCategory::UsbPortReservation, allPresets);
+    list->getUsbPortsReservationClass()->initDefault(false);
     if (writeToDevice)
         writeWholeBlocks();
 }

@@ -39,6 +39,14 @@ public:
         properties[name] = value;
         return true;
     }
+    juce::StringArray getPropertyKeys() override
+    {
+        juce::StringArray keys;
+        for (const auto& [key, value] : properties)
+            keys.add(key);
+        return keys;
+    }
+    bool removePropertyValue(const juce::String& name) override { return properties.erase(name) > 0; }
     juce::Component* findPage(const juce::String& key) const override
     {
         const auto it = pages.find(key);

@@ -159,10 +159,11 @@ TEST_F(RouterPage, HostSectionGroupsHubsAndKeepsDirectDevices)
     mc->connectedUsbDevInfos[16].reset();
     page->createUiFromSelectedProduct();
     EXPECT_FALSE(shown("summaryOut"));
-    // The panels of the port buttons arrive later: they stay disabled.
-    EXPECT_FALSE(find<juce::Button>("buttonPortsIn0")->isEnabled());
-    EXPECT_FALSE(find<juce::Button>("lockIn0")->isEnabled());
-    EXPECT_FALSE(find<juce::Button>("buttonPortReservation")->isEnabled());
+    // A connected slot's "Ports" button opens its device's cable panel, its lock the reservations.
+    EXPECT_TRUE(find<juce::Button>("buttonPortsIn0")->isEnabled());
+    EXPECT_TRUE(find<juce::Button>("lockIn0")->isEnabled());
+    EXPECT_FALSE(find<juce::Button>("lockIn3")->isEnabled()); // no device on it
+    EXPECT_TRUE(find<juce::Button>("buttonPortReservation")->isEnabled());
 
     // A device with one of its output cables switched off: the In side's "Ports" button says so.
     mc->snvSettings.usbDevPorts[0] = {0x0A1B2C3D, 0xFFFFFFFE};

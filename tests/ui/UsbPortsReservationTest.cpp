@@ -1,0 +1,170 @@
+// The host port reservation panel inside the router: choosers, checks and their messages,
+// "Auto reserve", remembered devices, and applying on close.
+#include "ports/ui/RouterMidi.h"
+#include "ports/ui/UsbPortsReservation.h"
+#include "support/Frames.h"
+#include "support/PageFixture.h"
+
+#include <cstring>
+
+using namespace SettingCategory;
+using namespace testing_support;
+
+namespace
+{
+constexpr uint32_t kKeys = 0x0A1B2C3D, kNone = 0xFFFFFFFFu;
+
+_connectedUsbDevInfos keyboard(int32_t devId, uint8_t cable, uint8_t similar, uint8_t cnOut = 2)
+{
+    _connectedUsbDevInfos r;
+    r.devId = devId;
+    std::strncpy(r.name, "Keys", 16);
+    r.cableIdx = cable;
+    r.vidPid = kKeys;
+    r.cnInUsed = r.cnInReal = 1;
+    r.cnOutUsed = r.cnOutReal = cnOut;
+    r.similarDevIdx = similar;
+    return r;
+}
+
+class ReservationPanel : public PageTest<RouterMidi>
+{
+protected:
+    void connect(FirmwareVersion fw)
+    {
+        connectMain(6, fw);
+        for (auto& e : mc->snvSettings.usbPortReservation)
+            e = {kNone, 127};
+        nbUsb = mc->getNbInsOutsMaxUsbOfConnectedDevice();
+        // Reports of older firmware carry no similar-device index.
+        const bool similar = FirmwareGates::hasSimilarDeviceIndex(fw);
+        mc->connectedUsbDevInfos[0] = keyboard(1, 0, similar ? 0 : 0xFF);
+        mc->connectedUsbDevInfos[1] = keyboard(2, 0, similar ? 1 : 0xFF);
+        mc->connectedUsbDevInfos[2] = keyboard(2, 1, similar ? 1 : 0xFF);
+        for (int usbIdx : {0, 1, 2})
+            page->updateUsbHostPortNameAtIdx(usbIdx);
+        page->createUiFromSelectedProduct();
+        page->enableDisableAllUi(0);
+    }
+    RouterListCommon& list() { return page->getList(); }
+    UsbPortsReservation& panel() { return *list().getUsbPortsReservationClass(); }
+    ComboBoxUsbPortReservation* device(int slot, bool input = true)
+    {
+        return find<ComboBoxUsbPortReservation>((input ? "reservationDeviceIn" : "reservationDeviceOut") +
+                                                juce::String(slot));
+    }
+    juce::ComboBox* cable(int slot)
+    {
+        return find<juce::ComboBox>("reservationCableIn" + juce::String(slot));
+    }
+    void choose(juce::ComboBox* box, int id) { box->setSelectedId(id, juce::sendNotificationSync); }
+    int nbUsb = 0;
+};
+} // namespace
+
+TEST_F(ReservationPanel, IdenticalKeyboardsAreTwoChoicesOnSimilarIndexFirmware)
+{
+    connect(4.505f);
+    click("buttonPortReservation");
+    ASSERT_TRUE(list().isUsbPortsReservationShown());
+    EXPECT_FALSE(find<juce::Button>("MidiInButton0")->isEnabled());
+    auto* d0 = device(0);
+    ASSERT_NE(d0, nullptr);
+    EXPECT_EQ(d0->getItemText(0), "Not reserved");
+    EXPECT_EQ(d0->getItemText(1), "Keys");
+    EXPECT_EQ(d0->getItemText(2), "Keys(2)");
+    EXPECT_EQ(d0->getItemText(d0->getNumItems() - 1), "Clear previous devices");
+    // A keyboard with two output cables: cable items 1 and 2 of the In column.
+    choose(d0, 2);
+    for (int c = 1; c <= 16; ++c)
+        EXPECT_EQ(cable(0)->isItemEnabled(c), c <= 2) << c;
+    EXPECT_EQ(panel().getMessage(), "Select a Cable number for reserved input port 1");
+    EXPECT_FALSE(find<juce::Button>("buttonPortReservation")->isEnabled());
+    EXPECT_EQ(find<juce::Button>("buttonPortReservation")->getButtonText(), "Apply ports reservation");
+    choose(cable(0), 1);
+    choose(device(1), 3); // the second keyboard, same cable
+    choose(cable(1), 1);
+    EXPECT_EQ(panel().getMessage(), "");
+    EXPECT_TRUE(find<juce::Button>("buttonPortReservation")->isEnabled());
+    EXPECT_EQ(mc->snvSettings.usbPortReservation[1].word, kKeys);
+    EXPECT_EQ(mc->snvSettings.usbPortReservation[1].value, 0x0100);
+    choose(device(1), 2); // now both the first keyboard, cable 1
+    choose(cable(1), 1);
+    EXPECT_EQ(panel().getMessage(), "Input ports 2 and 1 have same reservation");
+    EXPECT_FALSE(find<juce::Button>("buttonPortReservation")->isEnabled());
+}
+
+TEST_F(ReservationPanel, BelowTheSimilarIndexFirmwareTheSameCableAlwaysConflicts)
+{
+    connect(3.305f);
+    click("buttonPortReservation");
+    EXPECT_EQ(device(0)->getNumItems(), 3); // "Not reserved", "Keys", "Clear previous devices"
+    choose(device(0), 2);
+    choose(cable(0), 1);
+    choose(device(1), 2);
+    choose(cable(1), 1);
+    EXPECT_EQ(panel().getMessage(), "Input ports 2 and 1 have same reservation");
+    // A failed check keeps the panel's entries queued and sends nothing on close (the button that
+    // would close it is disabled; another input closes it).
+    EXPECT_FALSE(find<juce::Button>("buttonPortReservation")->isEnabled());
+    list().showHideUsbPortsReservation();
+    EXPECT_FALSE(list().isUsbPortsReservationShown());
+    EXPECT_FALSE(list().isTimerRunning());
+    EXPECT_EQ(mc->getQueuedEntries(UsbPortReservation), (std::vector<uint8_t>{0, 1}));
+}
+
+TEST_F(ReservationPanel, AutoReserveIsAppliedOnCloseAndEmptiesTheDeviceTable)
+{
+    connect(4.505f);
+    mc->snvSettings.usbPortReservation[5] = {0x11112222, 0};
+    click("buttonPortReservation");
+    click("buttonAutoReserve");
+    EXPECT_EQ(mc->snvSettings.usbPortReservation[0].value, 0x0000);
+    EXPECT_EQ(mc->snvSettings.usbPortReservation[1].value, 0x0100);
+    EXPECT_EQ(mc->snvSettings.usbPortReservation[2].value, 0x0101);
+    EXPECT_EQ(mc->snvSettings.usbPortReservation[5].word, kNone);
+    EXPECT_EQ(device(2)->getText(), "Keys(2)");
+    EXPECT_EQ(cable(2)->getSelectedId(), 2);
+    EXPECT_EQ(mc->getQueuedEntries(UsbPortReservation), (std::vector<uint8_t>{0, 1, 2, 5}));
+    click("buttonPortReservation"); // closes and applies
+    EXPECT_FALSE(list().isUsbPortsReservationShown());
+    EXPECT_TRUE(list().usbPortsChangePending);
+    ASSERT_TRUE(list().isTimerRunning());
+    list().timerCallback();
+    ASSERT_EQ(ports->sent.size(), 1u);
+    // Entry 0: key 0x0A1B2C3D, value 0 in three bytes.
+    EXPECT_EQ(ports->sent[0], (Bytes{0xF0, 0x00, 0x21, 0x45, 0x0F, 0x2A, 0x03, 0x09, 0x02, 0x00,
+                                     0x0D, 0x43, 0x65, 0x06, 0x05, 0x00, 0x00, 0x00, 0x4E, 0xF7}));
+    EXPECT_FALSE(mc->isUsbDevAtUsbIdxConnected(0));
+}
+
+TEST_F(ReservationPanel, RememberedDevicesAndUnknownReservations)
+{
+    connect(4.505f);
+    EXPECT_EQ(pageHost.properties["VidPid::169552957"], "Name::Keys::CnInNb::1::CnOutNb::2");
+    pageHost.properties["VidPid::287453730"] = "Name::Pads::CnInNb::0::CnOutNb::4"; // 0x11223322
+    pageHost.properties["VidPid::5"] = "Name::Broken::CnOutNb::4";                  // a marker missing
+    mc->snvSettings.usbPortReservation[nbUsb + 3] = {0x0B0C0D0E, 2};
+    page->createUiFromSelectedProduct();
+    click("buttonPortReservation");
+    find<juce::ToggleButton>("Show All")->triggerClick();
+    pumpFor(5);
+    auto* d0 = device(0);
+    juce::StringArray texts;
+    for (int i = 0; i < d0->getNumItems(); ++i)
+        texts.add(d0->getItemText(i));
+    EXPECT_EQ(texts,
+              juce::StringArray({"Not reserved", "Keys", "Keys(2)", "Pads", "Clear previous devices"}));
+    EXPECT_TRUE(device(3, false)->isVisible()); // an unconnected slot, shown by "Show all"
+    EXPECT_EQ(device(3, false)->getText(), "VID:B0C PID:D0E");
+
+    // Forgetting the remembered devices keeps the reservations and the connected devices.
+    choose(d0, 2);
+    choose(cable(0), 2);
+    choose(d0, d0->getNumItems());
+    EXPECT_EQ(pageHost.properties.count("VidPid::169552957"), 0u);
+    EXPECT_EQ(pageHost.properties.count("VidPid::287453730"), 0u);
+    EXPECT_EQ(mc->snvSettings.usbPortReservation[0].word, kKeys);
+    EXPECT_EQ(device(0)->getText(), "Keys");
+    EXPECT_EQ(device(3, false)->getText(), "VID:B0C PID:D0E");
+}
