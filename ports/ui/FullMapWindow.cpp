@@ -3,22 +3,8 @@
 #include "app/MainComponent.h"
 #include "device/core/MidiController.h"
 #include "options/ui/Presets.h"
+#include "ports/ui/FullMap.h"
 
-namespace
-{
-// Content of the summary window; the per-port entries are added with the summary itself.
-class FullMapContent : public juce::Component
-{
-public:
-    FullMapContent()
-    {
-        setName("FullMap");
-        setComponentID("FullMap");
-        setSize(1120, 600);
-    }
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF323E44)); }
-};
-} // namespace
 
 FullMapWindow::FullMapWindow(const juce::String& title, juce::Colour background, int requiredButtons,
                              MainComponent* p)
@@ -26,7 +12,7 @@ FullMapWindow::FullMapWindow(const juce::String& title, juce::Colour background,
 {
     setComponentID("FullMapWindow");
     setUsingNativeTitleBar(true);
-    setContentOwned(new FullMapContent(), false);
+    setContentOwned(new FullMap(), false);
     setResizable(true, false);
     setResizeLimits(980, 525, 1680, 900);
     updateFullMapObjects();
@@ -68,6 +54,18 @@ void FullMapWindow::updateWindowTitle()
 void FullMapWindow::updateFullMapObjects()
 {
     updateWindowTitle();
-    if (auto* content = getContentComponent())
-        content->repaint();
+    // A product without ports has nothing to summarise.
+    if (MidiController::getInstance()->getLinkContext().ports() <= 0)
+    {
+        if (isVisible() && parent != nullptr)
+            parent->showHideFullSettings();
+        return;
+    }
+    if (auto* content = getFullMap())
+        content->updateFullMapObjects();
+}
+
+FullMap* FullMapWindow::getFullMap() const
+{
+    return dynamic_cast<FullMap*>(getContentComponent());
 }

@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainComponent;
+class FullMap;
 
 // The separate "View full settings" window: a read-only summary of the current preset.
 class FullMapWindow : public juce::DocumentWindow
@@ -16,6 +17,7 @@ public:
     // Refreshes everything the summary shows from the settings image.
     void updateFullMapObjects();
     void updateWindowTitle();
+    FullMap* getFullMap() const;
 
 private:
     MainComponent* parent;
