@@ -22,8 +22,9 @@ juce::String range(int a, int b)
 // Status byte of an editor item of the seven message types, -1 for any other item.
 int statusOfItem(int item)
 {
-    return item >= 0 && item < MapperStatus::kStatusTypes ? MapperStatus::getMapperMidiStatusFromStatusIndex(item)
-                                                          : -1;
+    return item >= 0 && item < MapperStatus::kStatusTypes
+               ? MapperStatus::getMapperMidiStatusFromStatusIndex(item)
+               : -1;
 }
 
 juce::String outValueText(const MapperValueUi& v, int valueNumber, FirmwareVersion fw)
@@ -162,8 +163,8 @@ int entryKey(int portIndex, int nbUsb, int nbMidi)
 
 bool isRouted(const SnvSettings& s, int preset, int input, int output)
 {
-    if (preset < 0 || preset >= SnvCapacity::kPresets || input < 0 || input >= SnvCapacity::kPorts || output < 0 ||
-        output >= SnvCapacity::kRoutableOutputs)
+    if (preset < 0 || preset >= SnvCapacity::kPresets || input < 0 || input >= SnvCapacity::kPorts ||
+        output < 0 || output >= SnvCapacity::kRoutableOutputs)
         return false;
     return ((s.router[preset][input] >> output) & 1u) != 0;
 }

@@ -121,16 +121,18 @@ void FullMapObject::createUiFromSelectedProduct()
 void FullMapObject::updatePortNameInput()
 {
     juce::String tooltip;
-    inputName.setText(link().getPortNameAndTootipAtIdx(portIndex, "\nIn", &tooltip, true, true, true, true, true),
-                      juce::dontSendNotification);
+    inputName.setText(
+        link().getPortNameAndTootipAtIdx(portIndex, "\nIn", &tooltip, true, true, true, true, true),
+        juce::dontSendNotification);
     inputButton->setTooltip(tooltip + "\n\n" + kHighlightHint);
 }
 
 void FullMapObject::updatePortNameOutput()
 {
     juce::String tooltip;
-    outputName.setText(link().getPortNameAndTootipAtIdx(portIndex, "\nOut", &tooltip, true, true, true, true, true),
-                       juce::dontSendNotification);
+    outputName.setText(
+        link().getPortNameAndTootipAtIdx(portIndex, "\nOut", &tooltip, true, true, true, true, true),
+        juce::dontSendNotification);
     outputButton->setTooltip(tooltip + "\n\n" + kHighlightHint);
 }
 
@@ -231,7 +233,8 @@ void FullMapObject::updateLockIcons()
 void FullMapObject::updateSync24AndTrsLabels()
 {
     const auto& mc = link();
-    const auto text = FullMapRows::trsText(mc.snvSettings, mc.getLinkContext(), mc.getCurrentPreset(), portIndex);
+    const auto text =
+        FullMapRows::trsText(mc.snvSettings, mc.getLinkContext(), mc.getCurrentPreset(), portIndex);
     trsLabel.setText(text, juce::dontSendNotification);
     trsLabel.setVisible(text.isNotEmpty());
     sync24Source.setVisible(false);
@@ -413,9 +416,9 @@ void FullMapList::resized()
     std::vector<FullMapObject*> order;
     for (auto& o : objects)
         order.push_back(o.get());
-    std::stable_sort(order.begin(), order.end(), [this](auto* a, auto* b) {
-        return getIdxUiFromIdx(a->getPortIndex()) < getIdxUiFromIdx(b->getPortIndex());
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [this](auto* a, auto* b)
+                     { return getIdxUiFromIdx(a->getPortIndex()) < getIdxUiFromIdx(b->getPortIndex()); });
     int y = 0;
     for (auto* o : order)
     {

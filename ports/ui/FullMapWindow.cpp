@@ -5,7 +5,6 @@
 #include "options/ui/Presets.h"
 #include "ports/ui/FullMap.h"
 
-
 FullMapWindow::FullMapWindow(const juce::String& title, juce::Colour background, int requiredButtons,
                              MainComponent* p)
     : juce::DocumentWindow(title, background, requiredButtons), parent(p)

@@ -31,8 +31,8 @@ Block encode(MapperUiState ui, const MapperContext& ctx)
 MapperUiState noteOnToCc()
 {
     MapperUiState ui;
-    ui.inputMessage = 0; // Note On
-    ui.outputMessage = 3;
+    ui.inputMessage = 0;  // Note On
+    ui.outputMessage = 2; // Control Change
     ui.inChannelMin = 1;
     ui.inChannelMax = 4;
     ui.outChannel = 9;
@@ -65,51 +65,67 @@ TEST(FullMapRows, MapperColumnTexts)
         std::array<const char*, 9> texts; // skip, in status/channel/v1/v2, out status/channel/v1/v2
     };
     const auto onName = MapperStatus::getStatusShortStringNameFromStatus(0x90).toStdString();
-    const auto ccName = MapperStatus::getStatusShortStringNameFromStatus(
-                            MapperStatus::getMapperMidiStatusFromStatusIndex(3))
-                            .toStdString();
+    const auto ccName =
+        MapperStatus::getStatusShortStringNameFromStatus(MapperStatus::getMapperMidiStatusFromStatusIndex(2))
+            .toStdString();
     const std::vector<Case> cases = {
-        {"plain ranges", 3.85f, [](MapperUiState&) {},
+        {"plain ranges",
+         3.85f,
+         [](MapperUiState&) {},
          {"", onName.c_str(), "2-5", "10-20", "0-127", ccName.c_str(), "10", "30-40", "= In Val2"}},
-        {"inverted, compressed, skip", 3.85f,
-         [](MapperUiState& ui) {
+        {"inverted, compressed, skip",
+         3.85f,
+         [](MapperUiState& ui)
+         {
              ui.value1.invert = true;
              ui.value1.compressExpand = true;
              ui.skip = 25;
          },
-         {"Skip\n25%", onName.c_str(), "2-5", "10-20", "0-127", ccName.c_str(), "10", "[40-30]", "= In Val2"}},
-        {"curve and follow", 3.85f,
-         [](MapperUiState& ui) {
+         {"Skip\n25%", onName.c_str(), "2-5", "10-20", "0-127", ccName.c_str(), "10", "[40-30]",
+          "= In Val2"}},
+        {"curve and follow",
+         3.85f,
+         [](MapperUiState& ui)
+         {
              ui.value1.curve = true;
              ui.value1.userCurve = 2;
              ui.channelFollow = true;
              ui.value2.useOtherInput = true;
          },
          {"", onName.c_str(), "2-5", "10-20", "0-127", ccName.c_str(), "Follow", "Curve 3", "= In Val1"}},
-        {"channel transposed down", 3.85f,
-         [](MapperUiState& ui) {
+        {"channel transposed down",
+         3.85f,
+         [](MapperUiState& ui)
+         {
              ui.transposeChannel = true;
              ui.outChannel = 18; // "-3"
          },
          {"", onName.c_str(), "2-5", "10-20", "0-127", ccName.c_str(), "Trsp. -3", "30-40", "= In Val2"}},
-        {"notes transpose", 3.85f,
-         [](MapperUiState& ui) {
+        {"notes transpose",
+         3.85f,
+         [](MapperUiState& ui)
+         {
              ui.inputMessage = MapperStatus::kNotesTranspose;
              ui.outputMessage = MapperStatus::kNotesTranspose;
              ui.value1.outMin = 5;  // +1 octave
              ui.value1.outMax = 46; // -2 semitones
          },
          {"", "Notes", "2-5", "10-20", "0-127", "Transp.", "10", "+1o -2s", "-"}},
-        {"filter message", 3.85f,
+        {"filter message",
+         3.85f,
          [](MapperUiState& ui) { ui.outputMessage = MapperStatus::kFilterMessage; },
          {"", onName.c_str(), "2-5", "10-20", "0-127", "Filter", "-", "-", "-"}},
-        {"global channel update", 3.85f,
-         [](MapperUiState& ui) {
+        {"global channel update",
+         3.85f,
+         [](MapperUiState& ui)
+         {
              ui.inputMessage = MapperStatus::kGlobalChannelUpdate;
              ui.outChannel = 2;
          },
-         {"", "All", "2-5", "-", "-", "All", "3", "-", "-"}},
-        {"skip hidden before its firmware", 2.05f, [](MapperUiState& ui) { ui.skip = 25; },
+         {"", "All", "2-5", "-", "-", "All", "3", "30-40", "= In Val2"}},
+        {"skip hidden before its firmware",
+         2.05f,
+         [](MapperUiState& ui) { ui.skip = 25; },
          {"", onName.c_str(), "2-5", "10-20", "0-127", ccName.c_str(), "10", "30-40", "= In Val2"}},
     };
     for (const auto& c : cases)
@@ -121,7 +137,7 @@ TEST(FullMapRows, MapperColumnTexts)
         const auto block = encode(ui, ctx);
         const auto row = FullMapRows::mapperRow(ctx, block, 4);
         EXPECT_EQ(row.number, "5");
-        const juce::String got[] = {row.skip,    row.inStatus,   row.inChannel, row.inVal1, row.inVal2,
+        const juce::String got[] = {row.skip,      row.inStatus,   row.inChannel, row.inVal1, row.inVal2,
                                     row.outStatus, row.outChannel, row.outVal1,   row.outVal2};
         for (size_t i = 0; i < 9; ++i)
             EXPECT_EQ(got[i], juce::String(c.texts[i])) << "column " << i;
@@ -135,7 +151,7 @@ TEST(FullMapRows, MapperInputsPortOrderRoutingLocksAndTrs)
     const auto ctx = MapperContext::fromLink(link, true);
     SnvSettings s;
     MapperCodec::resetMapperStrucToDefault(s, ctx.firmware, -1, true, -1);
-    s.mapper[1][3][MapperCodec::kCfg3] = 1u << 2;          // host slot 2
+    s.mapper[1][3][MapperCodec::kCfg3] = 1u << 2;                // host slot 2
     s.mapper[1][7][MapperCodec::kCfg4] = (1u << 1) | (1u << 25); // cable 1, jack 1 (MIDI side 9)
     EXPECT_EQ(FullMapRows::mapperRows(s, link, 1, 2).size(), 1u);
     EXPECT_EQ(FullMapRows::mapperRows(s, link, 1, 2)[0].mapperIdx, 3);
