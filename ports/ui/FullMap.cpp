@@ -101,6 +101,22 @@ FullMapObject::FullMapObject(FullMapList& l, int p) : list(l), portIndex(p)
     createUiFromSelectedProduct();
 }
 
+juce::TextLayout FullMapObject::WrappedLabel::layoutOf(const juce::Label& l, int width)
+{
+    juce::AttributedString as(l.getText());
+    as.setFont(l.getFont());
+    as.setColour(l.findColour(juce::Label::textColourId));
+    as.setJustification(juce::Justification::centredTop);
+    juce::TextLayout layout;
+    layout.createLayout(as, (float)std::max(1, width - 2));
+    return layout;
+}
+
+void FullMapObject::WrappedLabel::paint(juce::Graphics& g)
+{
+    layoutOf(*this, getWidth()).draw(g, getLocalBounds().reduced(1, 0).toFloat());
+}
+
 void FullMapObject::setUpFilterGroup(FilterGroup& g, const juce::String& title, const juce::String& id)
 {
     g.group.setComponentID(id);
@@ -201,7 +217,7 @@ void FullMapObject::updateMappers()
         }
     }
     noMapper.setVisible(mappers.empty());
-    list.updateHeightFromNbActiveMappers(wantedHeight(), portIndex);
+    list.updateHeightFromNbActiveMappers(wantedHeight(list.getWidth()), portIndex);
     resized();
 }
 
@@ -251,11 +267,33 @@ void FullMapObject::setOutputColor(juce::Colour c)
     outputName.setColour(juce::Label::textColourId, c);
 }
 
-int FullMapObject::wantedHeight() const
+int FullMapObject::wantedHeight(int width) const
 {
     const int rows = (int)mappers.size();
-    const int content = kGroupTitle + kHeading + std::max(1, rows) * kMapperRow + 12;
+    int content = kGroupTitle + kHeading + std::max(1, rows) * kMapperRow + 12;
+    // Long filter lists wrap: the entry grows so their last line shows.
+    if (width > 0)
+    {
+        auto textHeight = [](const juce::Label& l, int labelWidth)
+        { return (int)std::ceil(WrappedLabel::layoutOf(l, labelWidth).getHeight()); };
+        for (const auto* g : {&inFilters, &outFilters})
+        {
+            const auto area = filterGroupArea(width, g == &outFilters);
+            const int inner = area.getWidth() - 12, half = inner / 2;
+            const int text = std::max(textHeight(g->channels, half), textHeight(g->messages, inner - half));
+            content = std::max(content, kGroupTitle + kHeading + text + 14);
+        }
+    }
     return std::max(FullMapRows::kMinEntryHeight, content);
+}
+
+juce::Rectangle<int> FullMapObject::filterGroupArea(int w, bool output)
+{
+    auto x = [w](float f) { return juce::roundToInt(f * (float)w); };
+    if (!output)
+        return {x(0.11f), 4, x(0.26f) - x(0.11f) - 4, 0};
+    const int filtersX = x(0.80f) + kLockSize + 6;
+    return {filtersX, 4, w - filtersX - 4, 0};
 }
 
 void FullMapObject::layOutFilterGroup(FilterGroup& g, juce::Rectangle<int> area)
@@ -278,11 +316,11 @@ void FullMapObject::resized()
     // Input column: name (at the middle, where its routes start), filters, mappers.
     const int lockW = kLockSize + 4;
     inLock.setBounds(2, h / 2 - kLockSize / 2, kLockSize, kLockSize);
-    inputName.setBounds(lockW, h / 2 - kNameHeight / 2, x(0.12f) - lockW, kNameHeight);
+    inputName.setBounds(lockW, h / 2 - kNameHeight / 2, x(0.11f) - lockW, kNameHeight);
     inputButton->setBounds(inputName.getBounds());
-    layOutFilterGroup(inFilters, {x(0.12f), 4, x(0.25f) - x(0.12f) - 4, h - 8});
+    layOutFilterGroup(inFilters, filterGroupArea(w, false).withHeight(h - 8));
 
-    const juce::Rectangle<int> mapArea(x(0.25f), 4, x(0.57f) - x(0.25f), h - 8);
+    const juce::Rectangle<int> mapArea(x(0.26f), 4, x(0.57f) - x(0.26f), h - 8);
     mappersGroup.setBounds(mapArea);
     auto inner = mapArea.reduced(4, 0).withTrimmedTop(kGroupTitle);
     // Columns: number, Src/Dest, skip, then status, channel, value 1, value 2.
@@ -315,8 +353,7 @@ void FullMapObject::resized()
     trsLabel.setBounds(outX, kOutputY + kNameHeight / 2, x(0.80f) - outX, kLine + 2);
     sync24Source.setBounds(inputName.getBounds());
     sync24Out.setBounds(outputName.getBounds());
-    const int filtersX = x(0.80f) + lockW;
-    layOutFilterGroup(outFilters, {filtersX, 4, w - filtersX - 4, h - 8});
+    layOutFilterGroup(outFilters, filterGroupArea(w, true).withHeight(h - 8));
 }
 
 // ---- FullMapList ---------------------------------------------------------------------------------
@@ -422,6 +459,7 @@ void FullMapList::resized()
     int y = 0;
     for (auto* o : order)
     {
+        heights[(size_t)o->getPortIndex()] = o->wantedHeight(getWidth());
         const int h = heights[(size_t)o->getPortIndex()];
         o->setBounds(0, y, getWidth(), h);
         y += h;

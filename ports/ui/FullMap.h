@@ -29,17 +29,24 @@ public:
     void setInputColor(juce::Colour c);
     void setOutputColor(juce::Colour c);
 
-    // Height that fits the mapper rows.
-    int wantedHeight() const;
+    // Height that fits the mapper rows and the filter lists at this entry width.
+    int wantedHeight(int width) const;
     int getPortIndex() const { return portIndex; }
 
     void resized() override;
 
 private:
+    // A label whose text wraps at word boundaries over as many lines as it needs.
+    struct WrappedLabel : juce::Label
+    {
+        void paint(juce::Graphics& g) override;
+        static juce::TextLayout layoutOf(const juce::Label& l, int width);
+    };
     struct FilterGroup
     {
         juce::GroupComponent group;
-        juce::Label channelsHeading, messagesHeading, channels, messages;
+        juce::Label channelsHeading, messagesHeading;
+        WrappedLabel channels, messages;
     };
     struct MapperUi
     {
@@ -51,6 +58,7 @@ private:
     void setUpFilterGroup(FilterGroup& g, const juce::String& title, const juce::String& id);
     void createMapperUiAtMapperIdx(int mapperIdx);
     void layOutFilterGroup(FilterGroup& g, juce::Rectangle<int> area);
+    static juce::Rectangle<int> filterGroupArea(int width, bool output);
 
     FullMapList& list;
     const int portIndex;
