@@ -390,6 +390,8 @@ void FullMapList::rebuild()
 void FullMapList::refreshAll()
 {
     rebuild();
+    // Lay the list out once at the end, not after every entry's mappers.
+    const juce::ScopedValueSetter<bool> batch(refreshing, true);
     for (auto& o : objects)
     {
         o->createUiFromSelectedProduct();
@@ -414,7 +416,8 @@ void FullMapList::updateHeightFromNbActiveMappers(int height, int portIndex)
     if (portIndex < 0 || portIndex >= SnvCapacity::kPorts)
         return;
     heights[(size_t)portIndex] = std::max(height, FullMapRows::kMinEntryHeight);
-    resized();
+    if (!refreshing)
+        resized();
 }
 
 FullMapObject* FullMapList::getObject(int portIndex) const

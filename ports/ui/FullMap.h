@@ -105,6 +105,7 @@ private:
     std::array<int, SnvCapacity::kPorts> heights{};
     int nbUsb = 0, nbMidi = 0;
     int highlightedInput = -1, highlightedOutput = -1;
+    bool refreshing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FullMapList)
 };
