@@ -187,7 +187,9 @@ void SimulatedProduct::workerLoop()
                                      { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
         if (next->due > std::chrono::steady_clock::now())
         {
-            queueChanged.wait_until(l, next->due);
+            // A copy: the wait releases the lock, and a task posted meanwhile may move the vector.
+            const auto due = next->due;
+            queueChanged.wait_until(l, due);
             continue;
         }
         Task task = std::move(*next);

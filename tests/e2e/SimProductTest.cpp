@@ -647,6 +647,21 @@ TEST_F(SimProductTest, BootloaderProgramsTheImageAndRestartsIntoFirmware)
     EXPECT_EQ(sim->getProgrammedImage(true), std::vector<uint8_t>(524288, 0xFF));
 }
 
+// Commands arriving while the worker waits for a later answer grow its queue under it; run under
+// AddressSanitizer this caught the worker reading the due time of a task that had been moved.
+TEST_F(SimProductTest, CommandsArrivingWhileAnAnswerWaitsAreAllAnswered)
+{
+    start(product(2, {3, 8}));
+    sim->setAnswerLatencyMs(60000);
+    host.take();
+    constexpr int kCommands = 200;
+    for (int i = 0; i < kCommands; ++i)
+        send(command(0x22, Query, 0));
+    sim->runDelayedActionsNow();
+    ASSERT_TRUE(sim->waitUntilIdle());
+    EXPECT_EQ(host.take().size(), (size_t)kCommands);
+}
+
 TEST_F(SimProductTest, BootloaderFailuresOnDemand)
 {
     auto config = product(2, {3, 8});
