@@ -174,7 +174,10 @@ bool isReserved(const SnvSettings& s, int usbIdx)
     if (usbIdx < 0 || usbIdx >= SnvCapacity::kUsbReservations)
         return false;
     const auto& e = s.usbPortReservation[usbIdx];
-    return e.word != UsbPortReservationRules::kNoDevice && e.value != UsbPortReservationRules::kNoCable;
+    // The cable sits in the low byte; the high byte tells identical devices apart, so the second
+    // of two identical devices without a cable (0x017F) reserves nothing either.
+    return e.word != UsbPortReservationRules::kNoDevice &&
+           (e.value & 0xFF) != UsbPortReservationRules::kNoCable;
 }
 
 juce::String trsText(const SnvSettings& s, const LinkContext& link, int preset, int portIndex)

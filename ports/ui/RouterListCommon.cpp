@@ -20,9 +20,13 @@ const juce::Colour kPortsButtonColour(juce::Colours::lightgrey);
 // Geometry of one column, measured from the list's left edge (inputs) or right edge (outputs).
 constexpr int kLockX = 4, kLockSize = 24;
 constexpr int kPortsX = 32, kPortsWidth = 48;
-constexpr int kPortX = 84, kPortWidth = 196, kPortHeight = 26;
-constexpr int kNameX = 284, kNameSize = 24;
+constexpr int kPortX = 84, kPortHeight = 26;
+constexpr int kNameSize = 24, kNameGap = 4;
 constexpr int kColumnWidth = 312;
+// While the reservation panel is shown the columns give up width for it, down to this (room for
+// the slot buttons and a short device name).
+constexpr int kNarrowColumnWidth = 196;
+constexpr int kPanelMargin = 6;
 constexpr int kSectionHeight = 44;
 constexpr int kLabelHeight = 22;
 constexpr int kTopMargin = 4;
@@ -45,7 +49,9 @@ RouterListCommon::RouterListCommon(PageHost* pageHost) : host(pageHost)
     reservation = std::make_unique<UsbPortsReservation>(this, pageHost);
     reservationView.setComponentID("viewportUsbPortsReservation");
     reservationView.setViewedComponent(reservation.get(), false);
-    reservationView.setScrollBarsShown(true, true);
+    // Lines up with the router rows, so it never scrolls up and down on its own; sideways only
+    // when the window is too small for it.
+    reservationView.setScrollBarsShown(false, true);
     addChildComponent(reservationView);
 
     for (int p = 0; p < kMaxRows; ++p)
@@ -159,14 +165,22 @@ int RouterListCommon::portCount() const
     return std::min(link().getNbPortsOfConnectedDevice(), (int)kMaxRows);
 }
 
+int RouterListCommon::columnWidth() const
+{
+    if (!isUsbPortsReservationShown())
+        return kColumnWidth;
+    const int room = (getWidth() - UsbPortsReservation::kWidth - 2 * kPanelMargin) / 2;
+    return std::clamp(room, kNarrowColumnWidth, kColumnWidth);
+}
+
 int RouterListCommon::inputColumnRight() const
 {
-    return kColumnWidth;
+    return columnWidth();
 }
 
 int RouterListCommon::outputColumnLeft() const
 {
-    return getWidth() - kColumnWidth;
+    return getWidth() - columnWidth();
 }
 
 int RouterListCommon::getInputRowY(int portIndex) const
@@ -212,13 +226,17 @@ int RouterListCommon::placeSection(bool input, SectionKind kind, int y, const ju
 {
     auto& s = (input ? inSections : outSections)[(size_t)kind];
     const int top = y + kSectionHeight - 34;
-    const int pictureX = input ? kPortX : getWidth() - kPortX - 28;
-    const int titleX = input ? kPortX + 32 : getWidth() - kColumnWidth;
+    // A narrowed column starts its title at its outer edge, so the title keeps its room.
+    const int cw = columnWidth();
+    const int pictureOffset = cw < kColumnWidth ? kLockX : kPortX;
+    const int titleWidth = cw - pictureOffset - 32;
+    const int pictureX = input ? pictureOffset : getWidth() - pictureOffset - 28;
+    const int titleX = input ? pictureOffset + 32 : getWidth() - pictureOffset - 32 - titleWidth;
     s.picture.setImage(picture);
     s.picture.setBounds(pictureX, top, 28, 28);
     s.picture.setVisible(true);
     s.title.setText(text, juce::dontSendNotification);
-    s.title.setBounds(titleX, top, kColumnWidth - kPortX - 32, 28);
+    s.title.setBounds(titleX, top, titleWidth, 28);
     s.title.setVisible(true);
     return y + kSectionHeight;
 }
@@ -229,12 +247,18 @@ int RouterListCommon::placeRow(bool input, int portIndex, int y)
         return y;
     auto& row = (input ? inputs : outputs)[(size_t)portIndex];
     const int w = getWidth();
-    const int portX = input ? kPortX : w - kPortX - kPortWidth;
-    const int nameX = input ? kNameX : w - kNameX - kNameSize;
-    row.port->setBounds(portX, y + (kRowHeight - kPortHeight) / 2, kPortWidth, kPortHeight);
+    const int cw = columnWidth();
+    // A column narrowed for the reservation panel gives the rename button's room to the port's
+    // name: renaming waits until the panel is closed.
+    const bool narrow = cw < kColumnWidth;
+    const int portWidth = cw - kPortX - kNameGap - (narrow ? 0 : kNameSize + kNameGap);
+    const int nameOffset = kPortX + portWidth + kNameGap;
+    const int portX = input ? kPortX : w - kPortX - portWidth;
+    const int nameX = input ? nameOffset : w - nameOffset - kNameSize;
+    row.port->setBounds(portX, y + (kRowHeight - kPortHeight) / 2, portWidth, kPortHeight);
     row.port->setVisible(true);
     row.name.setBounds(nameX, y + (kRowHeight - kNameSize) / 2, kNameSize, kNameSize);
-    row.name.setVisible(true);
+    row.name.setVisible(!narrow);
     row.y = y + kRowHeight / 2;
     const int nbUsb = link().getNbInsOutsMaxUsbOfConnectedDevice();
     if (portIndex < nbUsb && portIndex < kMaxHostSlots)
@@ -299,7 +323,7 @@ int RouterListCommon::placeHostRows(bool input, int y)
                         label.setText(deviceName + side +
                                           juce::String::formatted("%d/%d]", hubPort, hubPorts),
                                       juce::dontSendNotification);
-                        label.setBounds(input ? kPortsX : w - kColumnWidth, y, kColumnWidth - kPortsX,
+                        label.setBounds(input ? kPortsX : w - columnWidth(), y, columnWidth() - kPortsX,
                                         kLabelHeight);
                         label.setVisible(true);
                         y += kLabelHeight;
@@ -330,7 +354,7 @@ int RouterListCommon::placeHostRows(bool input, int y)
     if (text.isNotEmpty())
     {
         summary.setText(text, juce::dontSendNotification);
-        summary.setBounds(input ? kPortsX : w - kColumnWidth, y, kColumnWidth - kPortsX, kLabelHeight);
+        summary.setBounds(input ? kPortsX : w - columnWidth(), y, columnWidth() - kPortsX, kLabelHeight);
         summary.setVisible(true);
         y += kLabelHeight;
     }
@@ -401,9 +425,13 @@ void RouterListCommon::createUiFromSelectedProduct()
     }
     if (selectedInput >= 0 && getInputRowY(selectedInput) < 0)
         deselectMidiInButton();
-    setSize(getWidth(), bottom + kTopMargin);
+    rowsBottom = bottom + kTopMargin;
+    setSize(getWidth(), rowsBottom);
+    // The panel takes the room between the columns; its lines sit beside the host rows.
+    reservation->setSize(std::max(reservationRoom().getWidth(), (int)UsbPortsReservation::kWidth),
+                         reservation->getHeight());
     reservation->createUiFromSelectedProduct();
-    reservationView.setBounds(inputColumnRight(), 0, outputColumnLeft() - inputColumnRight(), getHeight());
+    fitReservationPanel();
     enableDisableAllUi(enabled, enabledNonHost);
     updateOutputToggles();
     repaint();
@@ -758,6 +786,23 @@ void RouterListCommon::reservationEntryChanged(int usbIdx)
         updatePortReservationIconAtOutIdx(usbIdx - nbUsb, reserved);
 }
 
+juce::Rectangle<int> RouterListCommon::reservationRoom() const
+{
+    const int left = inputColumnRight() + kPanelMargin;
+    return {left, 0, std::max(0, outputColumnLeft() - kPanelMargin - left), getHeight()};
+}
+
+void RouterListCommon::fitReservationPanel()
+{
+    // Lines the panel lists under "Unconnected ports" may reach below the last router row: the
+    // list grows with them, so the panel scrolls with the router rows and stays lined up.
+    const int height = std::max(rowsBottom, isUsbPortsReservationShown() ? reservation->getHeight() : 0);
+    if (height != getHeight())
+        setSize(getWidth(), height);
+    const auto room = reservationRoom();
+    reservationView.setBounds(room.getX(), 0, room.getWidth(), std::max(height, reservation->getHeight()));
+}
+
 bool RouterListCommon::isUsbPortsReservationShown() const
 {
     return reservationView.isVisible();
@@ -777,7 +822,8 @@ void RouterListCommon::showHideUsbPortsReservation()
     deselectMidiInButton();
     reservation->setShowAllState(false);
     reservationView.setVisible(true);
-    enableDisableAllUi(enabled, enabledNonHost);
+    // The columns narrow to make room for the panel.
+    createUiFromSelectedProduct();
     if (auto* tab = findParentComponentOfClass<RouterCommon>())
         tab->scrollViewPortRouterListTo(0, 0);
     repaint();

@@ -44,6 +44,9 @@ public:
     void showHideUsbPortsReservation();
     bool isUsbPortsReservationShown() const;
     UsbPortsReservation* getUsbPortsReservationClass() const { return reservation.get(); }
+    // Where the panel sits (between the columns), and fitting the list to the panel's height.
+    juce::Rectangle<int> reservationRoom() const;
+    void fitReservationPanel();
     // The tab's reservation button (the tab owns it).
     void setTitleOnPortReservationButton(const juce::String& title);
     void enableDisablePortReservationButton(bool enable);
@@ -123,6 +126,7 @@ private:
     void refreshRowName(bool input, int portIndex);
     bool isLumaPortAbsent(int portIndex) const;
     int portCount() const;
+    int columnWidth() const;
     int inputColumnRight() const;
     int outputColumnLeft() const;
     bool isRoutableOutput(int portIndex) const { return portIndex < SnvCapacity::kRoutableOutputs; }
@@ -136,6 +140,7 @@ private:
     int selectedInput = -1;
     int editedInput = -1; // the input whose word waits for the write timer
     int rebuildCount = 0;
+    int rowsBottom = 0; // the list's height from its rows alone
     bool enabled = false, enabledNonHost = false;
     juce::Component::SafePointer<MidiInOutRenameObject> renameEditor;
     juce::Component::SafePointer<SettingsUsbDevPortObject> usbDevPortsPanel;

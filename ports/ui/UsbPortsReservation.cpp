@@ -13,8 +13,9 @@ MidiController& link()
 {
     return *MidiController::getInstance();
 }
-constexpr int kNumberWidth = 22, kDeviceWidth = 104, kCableWidth = 48, kLineHeight = 24;
-constexpr int kOutColumnX = 184;
+constexpr int kNumberWidth = 22, kCableWidth = 48, kLineHeight = 24;
+constexpr int kMinDeviceWidth = 96, kMaxDeviceWidth = 240;
+constexpr int kColumnGap = 8;
 constexpr int kFirstCableId = 1;
 } // namespace
 
@@ -479,28 +480,52 @@ void UsbPortsReservation::layOut(int panelTop)
                                                   ? TRANS("No device attached to internal input port %d/%d")
                                                   : TRANS("No device attached to internal output port %d/%d"),
                                               s + 1, n));
-            const int x = input ? 0 : kOutColumnX;
-            const int y = rowY - panelTop - kLineHeight / 2;
-            line.number.setBounds(x, y, kNumberWidth, kLineHeight);
-            line.device.setBounds(x + kNumberWidth + 2, y, kDeviceWidth, kLineHeight);
-            line.cable.setBounds(x + kNumberWidth + 4 + kDeviceWidth, y, kCableWidth, kLineHeight);
+            const int lineY = rowY - panelTop - kLineHeight / 2;
+            placeLine(line, input, lineY);
             for (juce::Component* c : {(juce::Component*)&line.number, (juce::Component*)&line.device,
                                        (juce::Component*)&line.cable})
                 c->setVisible(line.besideRow);
             if (line.besideRow)
-                bottom = std::max(bottom, y + kLineHeight);
+                bottom = std::max(bottom, lineY + kLineHeight);
         }
+    const int w = panelWidth();
     int y = bottom + 8;
-    message.setBounds(0, y, kWidth, 36);
+    message.setBounds(0, y, w, 36);
     y += 40;
-    resetAll.setBounds(0, y, 84, 24);
-    autoReserve.setBounds(90, y, 100, 24);
-    showAll.setBounds(200, y, 100, 24);
+    // The buttons centred under both columns.
+    const int buttonsX = (w - 300) / 2;
+    resetAll.setBounds(buttonsX, y, 84, 24);
+    autoReserve.setBounds(buttonsX + 90, y, 100, 24);
+    showAll.setBounds(buttonsX + 200, y, 100, 24);
     y += 32;
     y += showHideAllPorts(y);
     contentHeight = std::max(kHeight, y + 8);
-    setSize(kWidth, contentHeight);
+    setSize(w, contentHeight);
     enableDisableAllUi(connectedMode);
+    if (router != nullptr)
+        router->fitReservationPanel();
+}
+
+int UsbPortsReservation::panelWidth() const
+{
+    return std::max(getWidth(), (int)kWidth);
+}
+
+int UsbPortsReservation::columnWidth() const
+{
+    const int room = (panelWidth() - kColumnGap) / 2;
+    return std::min(room, kNumberWidth + 4 + kMaxDeviceWidth + kCableWidth);
+}
+
+void UsbPortsReservation::placeLine(SlotLine& line, bool input, int y)
+{
+    // In lines at the left edge, next to the router's inputs; Out lines at the right edge.
+    const int cw = columnWidth();
+    const int deviceWidth = std::max(kMinDeviceWidth, cw - kNumberWidth - 4 - kCableWidth);
+    const int x = input ? 0 : panelWidth() - cw;
+    line.number.setBounds(x, y, kNumberWidth, kLineHeight);
+    line.device.setBounds(x + kNumberWidth + 2, y, deviceWidth, kLineHeight);
+    line.cable.setBounds(x + kNumberWidth + 4 + deviceWidth, y, kCableWidth, kLineHeight);
 }
 
 int UsbPortsReservation::showHideAllPorts(int y)
@@ -517,10 +542,7 @@ int UsbPortsReservation::showHideAllPorts(int y)
             if (line.besideRow || !all)
                 continue;
             auto& cy = columnY[input ? 0 : 1];
-            const int x = input ? 0 : kOutColumnX;
-            line.number.setBounds(x, cy, kNumberWidth, kLineHeight);
-            line.device.setBounds(x + kNumberWidth + 2, cy, kDeviceWidth, kLineHeight);
-            line.cable.setBounds(x + kNumberWidth + 4 + kDeviceWidth, cy, kCableWidth, kLineHeight);
+            placeLine(line, input, cy);
             for (juce::Component* c : {(juce::Component*)&line.number, (juce::Component*)&line.device,
                                        (juce::Component*)&line.cable})
                 c->setVisible(true);
@@ -529,7 +551,7 @@ int UsbPortsReservation::showHideAllPorts(int y)
         }
     if (unconnectedLabel.isVisible())
     {
-        unconnectedLabel.setBounds(0, y, kWidth, 20);
+        unconnectedLabel.setBounds(0, y, panelWidth(), 20);
         extra = std::max(columnY[0], columnY[1]) - y;
     }
     return extra;
@@ -537,9 +559,10 @@ int UsbPortsReservation::showHideAllPorts(int y)
 
 void UsbPortsReservation::resized()
 {
-    title.setBounds(0, 2, kWidth, 20);
-    inputsLabel.setBounds(0, 24, kOutColumnX - 8, 20);
-    outputsLabel.setBounds(kOutColumnX, 24, kWidth - kOutColumnX, 20);
+    const int w = panelWidth(), cw = columnWidth();
+    title.setBounds(0, 2, w, 20);
+    inputsLabel.setBounds(0, 24, cw, 20);
+    outputsLabel.setBounds(w - cw, 24, cw, 20);
 }
 
 void UsbPortsReservation::paint(juce::Graphics& g)

@@ -173,11 +173,15 @@ TEST(FullMapRows, MapperInputsPortOrderRoutingLocksAndTrs)
     EXPECT_FALSE(FullMapRows::isRouted(s, 1, 44, 3));
 
     s.usbPortReservation[3] = {0x12345678u, 2};
-    s.usbPortReservation[4] = {0x12345678u, 127}; // no cable: not locked
-    s.usbPortReservation[5] = {0xFFFFFFFFu, 2};   // no device: not locked
+    s.usbPortReservation[4] = {0x12345678u, 127};    // no cable: not locked
+    s.usbPortReservation[5] = {0xFFFFFFFFu, 2};      // no device: not locked
+    s.usbPortReservation[6] = {0x12345678u, 0x017F}; // the second identical device, no cable
+    s.usbPortReservation[7] = {0x12345678u, 0x0102}; // the second identical device, cable 3
     EXPECT_TRUE(FullMapRows::isReserved(s, 3));
     EXPECT_FALSE(FullMapRows::isReserved(s, 4));
     EXPECT_FALSE(FullMapRows::isReserved(s, 5));
+    EXPECT_FALSE(FullMapRows::isReserved(s, 6));
+    EXPECT_TRUE(FullMapRows::isReserved(s, 7));
     EXPECT_FALSE(FullMapRows::isReserved(s, 48));
 
     s.trsType[1] = 1u << (16 + 2);

@@ -5,6 +5,9 @@
 #include "ports/ui/RouterMidi.h"
 #include "ports/ui/SettingsUsbDevPortObject.h"
 #include "ports/ui/UsbPortsReservation.h"
+#include "ports/ui/FullMap.h"
+#include "ports/ui/FullMapWindow.h"
+#include "sim/DemoProducts.h"
 #include "support/EndToEndRig.h"
 
 using namespace SettingCategory;
@@ -159,50 +162,85 @@ TEST_F(UsbPortsEndToEnd, PortRecordsAndReservationsReachTheProduct)
     EXPECT_TRUE(rows.joinIntoString("|").contains("In:Desk Synth")) << rows.joinIntoString("|");
 }
 
-// Renders both panels for product 6 at the default and the largest window size, to PNG files
-// in the temporary folder (run by hand to look at the layout).
+// Renders, for the demo's ZarnMIDI Pro (44 ports), the reservation panel in the router, the USB
+// device port panel on its slot and the summary window, at the default and the largest window
+// size, to PNG files in the temporary folder's qz-shots (run by hand to look at the layout).
 TEST_F(UsbPortsEndToEnd, DISABLED_Screenshots)
 {
-    SimProductConfig config;
-    config.productId = 6;
-    config.mainFirmware = {4, 5};
-    config.devices = {usbDevice("KeyStation 61", 0x0001, 4), usbDevice("PadControl", 0x0002, 2, 2, 3),
-                      usbDevice("Desk Synth", 0x0003, 1)};
+    const auto config = demoZarnConfig();
     connect(config);
-    hostRows(14);
+    hostRows(8);
     auto& tabs = rig.main->getTabs();
     for (int i = 0; i < tabs.getNumTabs(); ++i)
         if (tabs.getTabNames()[i] == "MIDI Router")
             tabs.setCurrentTabIndex(i);
-    const auto save = [](const juce::Image& image, const juce::String& name)
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("qz-shots");
+    folder.createDirectory();
+    const auto save = [&](const juce::Image& image, const juce::String& name)
     {
-        const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(name);
+        const auto file = folder.getChildFile(name);
         file.deleteFile();
         juce::FileOutputStream out(file);
         juce::PNGImageFormat().writeImageToStream(image, out);
         std::printf("%s\n", file.getFullPathName().toRawUTF8());
     };
+    auto& list = router->getList();
+    // Something to show: the pads' second output cable off, every device reserved where it sits.
     {
-        SettingsUsbDevPortObject panel(&router->getList(), 0, 0);
-        auto info = rig.mc->connectedUsbDevInfos[0];
-        info.cnOutReal = 2;
-        panel.initWithConnectedDeviceInfos(info);
+        SettingsUsbDevPortObject panel(&list, 1, 0);
+        panel.initWithConnectedDeviceInfos(rig.mc->connectedUsbDevInfos[1]);
         toggle(panel, "togglePortOut1");
-        save(panel.createComponentSnapshot(panel.getLocalBounds()), "usbdevports.png");
-        for (const char* id :
-             {"togglePortIn0", "togglePortIn1", "togglePortIn2", "togglePortIn3", "togglePortOut0"})
-            toggle(panel, id);
-        save(panel.createComponentSnapshot(panel.getLocalBounds()), "usbdevports-refused.png");
     }
-    router->getList().showHideUsbPortsReservation();
-    auto* reservation = router->getList().getUsbPortsReservationClass();
-    reservation->setShowAllState(true);
-    for (auto [w, h] : {std::pair{800, 600}, std::pair{1680, 1260}})
+    list.timerCallback();
+    ASSERT_TRUE(pumpUntil([&] { return !rig.mc->isWaitingForAnswer(); }));
+    ASSERT_TRUE(product->waitUntilIdle(2000));
+    hostRows(7);
+    list.showHideUsbPortsReservation();
+    list.getUsbPortsReservationClass()->autoReserveAllConnectedDevices();
+    list.showHideUsbPortsReservation();
+    list.timerCallback();
+    ASSERT_TRUE(pumpUntil([&] { return !rig.mc->isWaitingForAnswer(); }));
+    ASSERT_TRUE(product->waitUntilIdle(2000));
+    hostRows(7);
+
+    rig.main->showHideFullSettings();
+    auto* summary = rig.main->getFullMapWindow();
+    ASSERT_NE(summary, nullptr);
+    const std::pair<juce::Point<int>, juce::Point<int>> sizes[] = {{{800, 600}, {1120, 620}},
+                                                                   {{1680, 1260}, {1680, 900}}};
+    for (const auto& [mainSize, summarySize] : sizes)
     {
-        rig.main->setSize(w, h);
+        const auto tag = juce::String(mainSize.x);
+        rig.main->setSize(mainSize.x, mainSize.y);
         pumpFor(50);
-        save(rig.main->createComponentSnapshot(rig.main->getLocalBounds()),
-             "reservation-" + juce::String(w) + ".png");
+        save(rig.main->createComponentSnapshot(rig.main->getLocalBounds()), "router-" + tag + ".png");
+
+        list.showHideUsbPortsReservation();
+        pumpFor(20);
+        save(rig.main->createComponentSnapshot(rig.main->getLocalBounds()), "reservation-" + tag + ".png");
+        list.getUsbPortsReservationClass()->setShowAllState(true);
+        pumpFor(20);
+        save(list.createComponentSnapshot(list.getLocalBounds()), "reservation-showall-list-" + tag + ".png");
+        list.showHideUsbPortsReservation();
+
+        // The port panel in its call-out box on the pads' "Ports" button, inside the main window.
+        {
+            SettingsUsbDevPortObject panel(&list, 1, 0);
+            panel.initWithConnectedDeviceInfos(rig.mc->connectedUsbDevInfos[1]);
+            auto* anchor = findById(*router, "buttonPortsIn1");
+            ASSERT_NE(anchor, nullptr);
+            juce::CallOutBox box(panel, rig.main->getLocalArea(anchor, anchor->getLocalBounds()),
+                                 rig.main.get());
+            pumpFor(20);
+            save(rig.main->createComponentSnapshot(rig.main->getLocalBounds()),
+                 "usbdevports-" + tag + ".png");
+        }
+
+        summary->setSize(summarySize.x, summarySize.y);
+        pumpFor(50);
+        auto* content = summary->getFullMap();
+        save(content->createComponentSnapshot(content->getLocalBounds()), "summary-" + tag + ".png");
+        auto& entries = content->getList();
+        save(entries.createComponentSnapshot(entries.getLocalBounds()), "summary-all-" + tag + ".png");
     }
-    save(reservation->createComponentSnapshot(reservation->getLocalBounds()), "reservation-panel.png");
 }

@@ -2,6 +2,7 @@
 #include "device/ui/PageProtocol.h"
 #include "support/ControllerFixture.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -12,7 +13,12 @@ namespace testing_support
 class FakePageHost : public PageHost
 {
 public:
-    void refreshFullSettings() override { ++refreshes; }
+    void refreshFullSettings() override
+    {
+        ++refreshes;
+        if (onRefreshFullSettings)
+            onRefreshFullSettings();
+    }
     juce::String getPropertyValueForSerialNumber(const juce::String& serial,
                                                  const juce::String& name) override
     {
@@ -54,6 +60,7 @@ public:
     }
 
     int refreshes = 0;
+    std::function<void()> onRefreshFullSettings; // what the summary window would do
     std::map<juce::String, juce::String> properties;
     std::map<juce::String, juce::Component*> pages;
 };

@@ -1,11 +1,14 @@
 // The host port reservation panel inside the router: choosers, checks and their messages,
 // "Auto reserve", remembered devices, and applying on close.
+#include "ports/ui/FullMap.h"
+#include "ports/ui/FullMapWindow.h"
 #include "ports/ui/RouterMidi.h"
 #include "ports/ui/UsbPortsReservation.h"
 #include "support/Frames.h"
 #include "support/PageFixture.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace SettingCategory;
 using namespace testing_support;
@@ -167,4 +170,147 @@ TEST_F(ReservationPanel, RememberedDevicesAndUnknownReservations)
     EXPECT_EQ(mc->snvSettings.usbPortReservation[0].word, kKeys);
     EXPECT_EQ(device(0)->getText(), "Keys");
     EXPECT_EQ(device(3, false)->getText(), "VID:B0C PID:D0E");
+}
+
+// The router tab as the main window shows it at its default and at its largest size: the panel
+// sits between the columns, whole, and each line beside its router row.
+TEST_F(ReservationPanel, ThePanelFitsBetweenTheColumnsBesideTheRouterRows)
+{
+    connect(4.505f);
+    for (const auto size : {juce::Point<int>{798, 418}, juce::Point<int>{1678, 913}})
+    {
+        SCOPED_TRACE(size.toString());
+        page->setSize(size.x, size.y);
+        click("buttonPortReservation");
+        auto* view = find<juce::Viewport>("viewportUsbPortsReservation");
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(view->getHorizontalScrollBar().isVisible());
+        EXPECT_EQ(view->getViewPositionX(), 0);
+        EXPECT_LE(panel().getWidth(), view->getMaximumVisibleWidth());
+        EXPECT_LE(panel().getHeight(), view->getMaximumVisibleHeight());
+        // Nothing to scroll sideways in the router either.
+        EXPECT_LE(list().getWidth(), find<juce::Viewport>("routerViewport")->getMaximumVisibleWidth());
+        // Clear of both columns: the inputs' buttons and the outputs' toggles.
+        EXPECT_GE(view->getX(), find<juce::Component>("MidiInButton0")->getRight());
+        const auto firstOutput = juce::String(nbUsb); // virtual cable 1: no device on the Out slots
+        EXPECT_LE(view->getRight(), find<juce::Component>("MidiOutToggleButton" + firstOutput)->getX());
+        for (int slot : {0, 1, 2})
+        {
+            auto* number = find<juce::Component>("reservationNumberIn" + juce::String(slot));
+            ASSERT_TRUE(number->isVisible());
+            EXPECT_EQ(number->getBounds().getCentreY() + view->getY(), list().getInputRowY(slot));
+            // The port name keeps room for a short device name.
+            EXPECT_GE(find<juce::Component>("MidiInButton" + juce::String(slot))->getWidth(), 100);
+        }
+        auto* autoReserve = find<juce::Component>("buttonAutoReserve");
+        EXPECT_TRUE(autoReserve->isVisible());
+        EXPECT_TRUE(panel().getLocalBounds().contains(autoReserve->getBounds()));
+        click("buttonPortReservation");
+        // Closed, the columns take their full width again, with the rename buttons.
+        EXPECT_EQ(find<juce::Component>("MidiInButton0")->getWidth(), 196);
+        EXPECT_TRUE(find<juce::Component>("buttonInputName0")->isVisible());
+    }
+}
+
+TEST_F(ReservationPanel, TheSummaryPadlocksFollowAReservationEdit)
+{
+    connect(4.505f);
+    FullMapWindow window("", juce::Colours::black, 0, nullptr);
+    window.getFullMap()->setSize(1120, 600);
+    window.updateFullMapObjects();
+    pageHost.onRefreshFullSettings = [&] { window.updateFullMapObjects(); };
+    const auto padlock = [&](int slot, bool input)
+    {
+        for (auto* child : window.getFullMap()->getList().getObject(slot)->getChildren())
+            if (child->getComponentID() == (input ? "inLock" : "outLock"))
+                return child->getTitle();
+        return juce::String("<none>");
+    };
+    click("buttonPortReservation");
+    struct Case
+    {
+        bool input;
+        int slot;
+        int deviceId; // 1 "Not reserved", 2 "Keys", 3 "Keys(2)"
+        int cableId;  // 0 none
+        const char* padlock;
+    };
+    const Case cases[] = {
+        {true, 1, 3, 0, "unlocked"}, // a device without its cable reserves nothing yet
+        {true, 1, 3, 1, "locked"},   {false, 0, 2, 2, "locked"},
+        {true, 1, 1, 0, "unlocked"}, {false, 0, 1, 0, "unlocked"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.input ? "In " : "Out ") + juce::String(c.slot) + " device " +
+                     juce::String(c.deviceId) + " cable " + juce::String(c.cableId));
+        choose(device(c.slot, c.input), c.deviceId);
+        if (c.cableId > 0)
+            choose(find<juce::ComboBox>((c.input ? "reservationCableIn" : "reservationCableOut") +
+                                        juce::String(c.slot)),
+                   c.cableId);
+        EXPECT_EQ(padlock(c.slot, c.input), c.padlock);
+        EXPECT_EQ(padlock(c.slot, !c.input), "unlocked");
+    }
+}
+
+// A failing check keeps the panel open: the button that applies and closes it is disabled, the
+// message says why and nothing goes out; mending the line makes it closable, and closing applies.
+TEST_F(ReservationPanel, AFailingCheckHoldsThePanelUntilTheLineIsMended)
+{
+    struct Case
+    {
+        const char* message;
+        std::function<void()> fail, mend;
+    };
+    const Case cases[] = {
+        {"Select a Cable number for reserved input port 1", [this] { choose(device(0), 2); },
+         [this] { choose(cable(0), 2); }},
+        {"Input ports 2 and 1 have same reservation",
+         [this]
+         {
+             for (int slot : {0, 1})
+             {
+                 choose(device(slot), 2);
+                 choose(cable(slot), 1);
+             }
+         },
+         [this] { choose(cable(1), 2); }},
+        {"Select a Cable number for reserved output port 4",
+         [this]
+         {
+             // No device on the Out slots: their lines are under "Show all".
+             click("Show All");
+             choose(device(3, false), 2);
+         },
+         [this] { choose(device(3, false), 1); }},
+    };
+    connect(4.505f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        ports->sent.clear();
+        click("buttonPortReservation");
+        ASSERT_TRUE(list().isUsbPortsReservationShown());
+        c.fail();
+        EXPECT_EQ(panel().getMessage(), c.message);
+        EXPECT_FALSE(find<juce::Button>("buttonPortReservation")->isEnabled());
+        pumpFor(20);
+        EXPECT_TRUE(list().isUsbPortsReservationShown());
+        EXPECT_FALSE(list().isTimerRunning());
+        EXPECT_TRUE(ports->sent.empty());
+
+        c.mend();
+        EXPECT_EQ(panel().getMessage(), "");
+        click("buttonPortReservation");
+        EXPECT_FALSE(list().isUsbPortsReservationShown());
+        ASSERT_TRUE(list().isTimerRunning());
+        list().timerCallback();
+        ASSERT_FALSE(ports->sent.empty());
+        EXPECT_EQ(ports->sent[0][7], UsbPortReservation); // the category byte of the first write
+        // The product answers nothing here: the exchange is dropped and the devices come back.
+        mc->cancelSysexExchange();
+        mc->clearQueueRow(UsbPortReservation);
+        connect(4.505f);
+    }
 }
