@@ -12,7 +12,7 @@ namespace
 {
 // A ZarnMIDI Pro (24 host slots, 8 virtual cables, 12 jacks: 44 ports) in mid-use: six device
 // cables on host slots, a third of the port directions filtered, all 24 mappers active on two
-// inputs each with a spread of message kinds, two to four routes from every input, a few
+// inputs each (eight on MIDI In 1) with a spread of message kinds, two to four routes from every input, a few
 // reservations and TRS types.
 void fillRealisticImage(MidiController& mc)
 {
@@ -51,6 +51,7 @@ void fillRealisticImage(MidiController& mc)
         MapperUiState ui;
         ui.inputChecked[(size_t)((m * 7) % ports)] = true;
         ui.inputChecked[(size_t)(24 + m % 20)] = true;
+        ui.inputChecked[32] = ui.inputChecked[32] || m < 8; // MIDI In 1 runs through eight of them
         ui.inputMessage = m % 9;
         ui.outputMessage = (m + 2) % 8;
         ui.inChannelMin = m % 4;
@@ -74,7 +75,7 @@ void BM_OpenFullSettingsProduct6(benchmark::State& state)
     auto& mc = *MidiController::getInstance();
     mc.setMainComponent(nullptr);
     fillRealisticImage(mc);
-    int entries = 0, height = 0;
+    int entries = 0, height = 0, mapperRows = 0;
     for (auto _ : state)
     {
         FullMapWindow window("", juce::Colours::black, juce::DocumentWindow::allButtons, nullptr);
@@ -83,9 +84,16 @@ void BM_OpenFullSettingsProduct6(benchmark::State& state)
         entries = list.entries();
         height = list.getHeight();
         benchmark::DoNotOptimize(height);
+        state.PauseTiming();
+        mapperRows = 0;
+        for (int p = 0; p < entries; ++p)
+            for (int m = 0; m < SnvCapacity::kMappers; ++m)
+                mapperRows += list.getObject(p)->isMapperActiveAtIdx(m) ? 1 : 0;
+        state.ResumeTiming();
     }
     state.counters["entries"] = entries;
     state.counters["listHeight"] = height;
+    state.counters["mapperRows"] = mapperRows;
     mc.setConnected(false);
 }
 BENCHMARK(BM_OpenFullSettingsProduct6)->Unit(benchmark::kMillisecond)->Iterations(20);

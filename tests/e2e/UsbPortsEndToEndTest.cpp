@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ports/ui/RouterMidi.h"
+#include "processors/core/MapperCodec.h"
 #include "ports/ui/SettingsUsbDevPortObject.h"
 #include "ports/ui/UsbPortsReservation.h"
 #include "ports/ui/FullMap.h"
@@ -203,6 +204,30 @@ TEST_F(UsbPortsEndToEnd, DISABLED_Screenshots)
     ASSERT_TRUE(product->waitUntilIdle(2000));
     hostRows(7);
 
+    // The summary with some content: filters and mappers on virtual cable 1 and on host slot 0
+    // (kept in the image only).
+    {
+        auto& s = rig.mc->snvSettings;
+        const int preset = rig.mc->getCurrentPreset();
+        s.filterChannels[preset][24] = 0x8005;
+        s.filterStatus[preset][24] = 0x2A5;
+        s.filterStatus[preset][44 + 24] = 0x3FFFF;
+        const auto ctx = MapperContext::fromLink(rig.mc->getLinkContext(), true);
+        for (int m = 0; m < 4; ++m)
+        {
+            MapperUiState ui;
+            ui.inputChecked[24] = true;
+            ui.inputChecked[0] = m == 0;
+            ui.inputMessage = m * 2;
+            ui.outputMessage = m + 1;
+            ui.inChannelMax = 7;
+            ui.outChannel = m;
+            ui.channelFollow = m == 1;
+            ui.value1 = {0, 127, 20, 100, m != 2, false, false, m == 3, false, 0};
+            ui.skip = m == 0 ? 10 : 0;
+            MapperCodec::updateMapperStructFromUi(ui, ctx, s.mapper[preset][m]);
+        }
+    }
     rig.main->showHideFullSettings();
     auto* summary = rig.main->getFullMapWindow();
     ASSERT_NE(summary, nullptr);
@@ -241,6 +266,10 @@ TEST_F(UsbPortsEndToEnd, DISABLED_Screenshots)
         auto* content = summary->getFullMap();
         save(content->createComponentSnapshot(content->getLocalBounds()), "summary-" + tag + ".png");
         auto& entries = content->getList();
-        save(entries.createComponentSnapshot(entries.getLocalBounds()), "summary-all-" + tag + ".png");
+        // Every entry, in slices of a screen's height.
+        for (int top = 0, k = 1; top < entries.getHeight(); top += 1000, ++k)
+            save(entries.createComponentSnapshot(
+                     {0, top, entries.getWidth(), std::min(1000, entries.getHeight() - top)}),
+                 "summary-all-" + tag + "-" + juce::String(k) + ".png");
     }
 }
