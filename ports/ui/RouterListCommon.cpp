@@ -824,6 +824,7 @@ void RouterListCommon::showHideUsbPortsReservation()
     reservationView.setVisible(true);
     // The columns narrow to make room for the panel.
     createUiFromSelectedProduct();
+    reservation->showLinesTheMessageNames();
     if (auto* tab = findParentComponentOfClass<RouterCommon>())
         tab->scrollViewPortRouterListTo(0, 0);
     repaint();

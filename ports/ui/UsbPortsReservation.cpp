@@ -298,6 +298,19 @@ void UsbPortsReservation::afterLineChanged(bool input, int slot)
         router->enableDisablePortReservationButton(checkUsbReservedInPorts() && checkUsbReservedOutPorts());
     }
     input ? updatePortReservationInStructFromUi(slot) : updatePortReservationOutStructFromUi(slot);
+    showLinesTheMessageNames();
+}
+
+void UsbPortsReservation::showLinesTheMessageNames()
+{
+    // A failing check may name a slot without a device, whose line only "Show all" lists: list
+    // them, or the user would be told to mend a line they cannot see.
+    if (showAll.getToggleState() || (checkUsbReservedInPorts() && checkUsbReservedOutPorts()))
+        return;
+    for (int s = 0; s < nbUsb(); ++s)
+        for (const auto* line : {&ins[(size_t)s], &outs[(size_t)s]})
+            if (!line->besideRow && line->device.getSelectedUsbVidPidInt() >= 0)
+                return setShowAllState(true);
 }
 
 std::vector<Line> UsbPortsReservation::columnLines(bool input) const

@@ -39,6 +39,8 @@ public:
     bool UpdateDeviceWithAllModifiedPortReservation();
     bool checkUsbReservedInPorts();
     bool checkUsbReservedOutPorts();
+    // Turns "Show all" on when a check fails and a reserved line is only listed there.
+    void showLinesTheMessageNames();
 
     // Remembered devices, at the top of the properties file.
     void setPropertyDeviceNameValueForVidPid(const juce::String& vidPidText, const juce::String& name,

@@ -3,7 +3,9 @@
 #include "options/core/PresetFileFormat.h"
 #include "options/ui/Presets.h"
 #include "sim/SimBlocks.h"
+#include "ports/ui/FullMapWindow.h"
 #include "support/EndToEndRig.h"
+#include "support/TempDirectory.h"
 
 using namespace SettingCategory;
 using namespace testing_support;
@@ -112,4 +114,39 @@ TEST(PresetFilesEndToEnd, APresetLoadedFromAFileIsWhatTheProductHoldsAfterSwitch
     auto* label = dynamic_cast<juce::Label*>(bar->findChildWithID("labelPresetFile"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getText(), "-");
+}
+
+// The open summary names the active preset and the file it was loaded from or saved to.
+TEST(PresetFilesEndToEnd, TheSummaryTitleNamesThePresetFile)
+{
+    EndToEndRig rig(false);
+    SimProductConfig config;
+    config.productId = 6;
+    config.mainFirmware = {4, 0};
+    config.deviceFirmware = {7, 0};
+    auto& product = rig.addProduct(config);
+    auto storage = product.getFactoryDefaults();
+    storage.presetWord = 0x4301; // "Preset 2" is current
+    ASSERT_TRUE(product.setStorage(storage));
+    product.setCurrentPreset(1);
+    rig.start();
+    ASSERT_TRUE(rig.connectDirectly(12, product.getPortNames()[0]));
+    ASSERT_TRUE(rig.waitForFullRead()) << rig.status();
+    ASSERT_TRUE(pumpUntil([&] { return linkIdle(*rig.mc); }, 20000));
+    rig.main->showHideFullSettings();
+    auto* summary = rig.main->getFullMapWindow();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->getName(), "Full settings [Active preset: 2]");
+
+    auto* bar = rig.main->getPresetsClassPointer();
+    bar->loadPresetFromFile(false, fixture("live-set-zarn.qzp").getFullPathName(), -1, true);
+    ASSERT_TRUE(pumpUntil([&] { return linkIdle(*rig.mc); }, 20000));
+    EXPECT_EQ(summary->getName(), "Full settings [Active preset: 2][live-set-zarn.qzp]");
+
+    // Saving binds the preset to the new file; the title follows.
+    TempDirectory folder;
+    const auto saved = folder.file("encore.qzp");
+    EXPECT_EQ(bar->fileSavePresetSelected(saved.getFullPathName(), 1, true), "");
+    ASSERT_TRUE(pumpUntil([&] { return linkIdle(*rig.mc); }, 20000));
+    EXPECT_EQ(summary->getName(), "Full settings [Active preset: 2][encore.qzp]");
 }

@@ -314,3 +314,21 @@ TEST_F(ReservationPanel, AFailingCheckHoldsThePanelUntilTheLineIsMended)
         connect(4.505f);
     }
 }
+
+// A reservation the product holds for a slot without a device, and without a cable: the panel
+// opens with its message and lists the line the message names, so it can be mended.
+TEST_F(ReservationPanel, AFailingLineOfAnEmptySlotIsListedWithItsMessage)
+{
+    connect(4.505f);
+    mc->snvSettings.usbPortReservation[5] = {kKeys, 127};
+    page->createUiFromSelectedProduct();
+    click("buttonPortReservation");
+    EXPECT_EQ(panel().getMessage(), "Select a Cable number for reserved input port 6");
+    EXPECT_TRUE(find<juce::ToggleButton>("Show All")->getToggleState());
+    ASSERT_TRUE(cable(5)->isVisible());
+    EXPECT_TRUE(cable(5)->isEnabled());
+    choose(cable(5), 2);
+    EXPECT_EQ(panel().getMessage(), "");
+    EXPECT_TRUE(find<juce::Button>("buttonPortReservation")->isEnabled());
+    EXPECT_EQ(mc->snvSettings.usbPortReservation[5].value, 1);
+}
