@@ -25,7 +25,7 @@ constexpr int kNameSize = 24, kNameGap = 4;
 constexpr int kColumnWidth = 312;
 // While the reservation panel is shown the columns give up width for it, down to this (room for
 // the slot buttons and a short device name).
-constexpr int kNarrowColumnWidth = 196;
+constexpr int kNarrowColumnWidth = 196, kSmallestColumnWidth = 166;
 constexpr int kPanelMargin = 6;
 constexpr int kSectionHeight = 44;
 constexpr int kLabelHeight = 22;
@@ -170,7 +170,11 @@ int RouterListCommon::columnWidth() const
     if (!isUsbPortsReservationShown())
         return kColumnWidth;
     const int room = (getWidth() - UsbPortsReservation::kWidth - 2 * kPanelMargin) / 2;
-    return std::clamp(room, kNarrowColumnWidth, kColumnWidth);
+    if (room >= kNarrowColumnWidth)
+        return std::min(room, kColumnWidth);
+    // A small window: columns and panel share what there is, neither below its smallest.
+    const int shared = (getWidth() - UsbPortsReservation::kSmallestWidth - 2 * kPanelMargin) / 2;
+    return std::clamp(shared, kSmallestColumnWidth, kNarrowColumnWidth);
 }
 
 int RouterListCommon::inputColumnRight() const
@@ -428,7 +432,7 @@ void RouterListCommon::createUiFromSelectedProduct()
     rowsBottom = bottom + kTopMargin;
     setSize(getWidth(), rowsBottom);
     // The panel takes the room between the columns; its lines sit beside the host rows.
-    reservation->setSize(std::max(reservationRoom().getWidth(), (int)UsbPortsReservation::kWidth),
+    reservation->setSize(std::max(reservationRoom().getWidth(), (int)UsbPortsReservation::kSmallestWidth),
                          reservation->getHeight());
     reservation->createUiFromSelectedProduct();
     fitReservationPanel();

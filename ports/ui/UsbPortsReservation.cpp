@@ -14,7 +14,7 @@ MidiController& link()
     return *MidiController::getInstance();
 }
 constexpr int kNumberWidth = 22, kCableWidth = 48, kLineHeight = 24;
-constexpr int kMinDeviceWidth = 96, kMaxDeviceWidth = 240;
+constexpr int kMinDeviceWidth = 64, kMaxDeviceWidth = 240;
 constexpr int kColumnGap = 8;
 constexpr int kFirstCableId = 1;
 } // namespace
@@ -506,10 +506,11 @@ void UsbPortsReservation::layOut(int panelTop)
     message.setBounds(0, y, w, 36);
     y += 40;
     // The buttons centred under both columns.
-    const int buttonsX = (w - 300) / 2;
-    resetAll.setBounds(buttonsX, y, 84, 24);
-    autoReserve.setBounds(buttonsX + 90, y, 100, 24);
-    showAll.setBounds(buttonsX + 200, y, 100, 24);
+    const int buttonWidth = std::min(100, (w - 12) / 3);
+    const int buttonsX = (w - 3 * buttonWidth - 12) / 2;
+    resetAll.setBounds(buttonsX, y, buttonWidth, 24);
+    autoReserve.setBounds(buttonsX + buttonWidth + 6, y, buttonWidth, 24);
+    showAll.setBounds(buttonsX + 2 * (buttonWidth + 6), y, buttonWidth, 24);
     y += 32;
     y += showHideAllPorts(y);
     contentHeight = std::max(kHeight, y + 8);
@@ -521,7 +522,7 @@ void UsbPortsReservation::layOut(int panelTop)
 
 int UsbPortsReservation::panelWidth() const
 {
-    return std::max(getWidth(), (int)kWidth);
+    return std::max(getWidth(), (int)kSmallestWidth);
 }
 
 int UsbPortsReservation::columnWidth() const

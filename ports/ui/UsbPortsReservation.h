@@ -18,7 +18,8 @@ class UsbPortsReservation : public juce::Component,
 {
 public:
     static constexpr int kSlots = 24;
-    static constexpr int kWidth = 360, kHeight = 280; // the smallest size
+    static constexpr int kWidth = 360, kHeight = 280;
+    static constexpr int kSmallestWidth = 300; // in the smallest window
     static constexpr int kLineSpacing = 32;
 
     UsbPortsReservation(RouterListCommon* router, PageHost* host);
@@ -74,7 +75,7 @@ private:
     void fillDeviceChooser(bool input, int slot);
     void fillDeviceChooserWith(bool input, int slot, int64_t vidPid, int similar, int cableId);
     void setUpLine(SlotLine& line, bool input, int slot);
-    // The panel is as wide as the room the router gives it (at least kWidth).
+    // The panel is as wide as the room the router gives it.
     int panelWidth() const;
     int columnWidth() const;
     void placeLine(SlotLine& line, bool input, int y);

@@ -165,7 +165,8 @@ TEST_F(UsbPortsEndToEnd, PortRecordsAndReservationsReachTheProduct)
 
 // Renders, for the demo's ZarnMIDI Pro (44 ports), the reservation panel in the router, the USB
 // device port panel on its slot and the summary window, at the default and the largest window
-// size, to PNG files in the temporary folder's qz-shots (run by hand to look at the layout).
+// size (and the smallest), to PNG files in the temporary folder's qz-shots (run by hand to look at the
+// layout).
 TEST_F(UsbPortsEndToEnd, DISABLED_Screenshots)
 {
     const auto config = demoZarnConfig();
@@ -231,8 +232,8 @@ TEST_F(UsbPortsEndToEnd, DISABLED_Screenshots)
     rig.main->showHideFullSettings();
     auto* summary = rig.main->getFullMapWindow();
     ASSERT_NE(summary, nullptr);
-    const std::pair<juce::Point<int>, juce::Point<int>> sizes[] = {{{800, 600}, {1120, 620}},
-                                                                   {{1680, 1260}, {1680, 900}}};
+    const std::pair<juce::Point<int>, juce::Point<int>> sizes[] = {
+        {{800, 600}, {1120, 620}}, {{1680, 1260}, {1680, 900}}, {{654, 490}, {980, 525}}};
     for (const auto& [mainSize, summarySize] : sizes)
     {
         const auto tag = juce::String(mainSize.x);

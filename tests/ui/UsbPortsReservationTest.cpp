@@ -172,12 +172,13 @@ TEST_F(ReservationPanel, RememberedDevicesAndUnknownReservations)
     EXPECT_EQ(device(3, false)->getText(), "VID:B0C PID:D0E");
 }
 
-// The router tab as the main window shows it at its default and at its largest size: the panel
-// sits between the columns, whole, and each line beside its router row.
+// The router tab as the main window shows it at its default, its largest and its smallest size:
+// the panel sits between the columns, whole, and each line beside its router row.
 TEST_F(ReservationPanel, ThePanelFitsBetweenTheColumnsBesideTheRouterRows)
 {
     connect(4.505f);
-    for (const auto size : {juce::Point<int>{798, 418}, juce::Point<int>{1678, 913}})
+    for (const auto size :
+         {juce::Point<int>{798, 418}, juce::Point<int>{1678, 913}, juce::Point<int>{652, 338}})
     {
         SCOPED_TRACE(size.toString());
         page->setSize(size.x, size.y);
@@ -200,7 +201,7 @@ TEST_F(ReservationPanel, ThePanelFitsBetweenTheColumnsBesideTheRouterRows)
             ASSERT_TRUE(number->isVisible());
             EXPECT_EQ(number->getBounds().getCentreY() + view->getY(), list().getInputRowY(slot));
             // The port name keeps room for a short device name.
-            EXPECT_GE(find<juce::Component>("MidiInButton" + juce::String(slot))->getWidth(), 100);
+            EXPECT_GE(find<juce::Component>("MidiInButton" + juce::String(slot))->getWidth(), 78);
         }
         auto* autoReserve = find<juce::Component>("buttonAutoReserve");
         EXPECT_TRUE(autoReserve->isVisible());
