@@ -828,6 +828,7 @@ void RouterListCommon::showHideUsbPortsReservation()
     reservationView.setVisible(true);
     // The columns narrow to make room for the panel.
     createUiFromSelectedProduct();
+    reservation->requeueHeldEntries();
     reservation->showLinesTheMessageNames();
     if (auto* tab = findParentComponentOfClass<RouterCommon>())
         tab->scrollViewPortRouterListTo(0, 0);

@@ -5,6 +5,8 @@
 #include "device/ui/PageProtocol.h"
 #include "ports/ui/RouterListCommon.h"
 
+#include <algorithm>
+
 using namespace UsbPortReservationRules;
 
 namespace
@@ -381,7 +383,21 @@ bool UsbPortsReservation::checkUsbReservedOutPorts()
 bool UsbPortsReservation::UpdateDeviceWithAllModifiedPortReservation()
 {
     if (!checkUsbReservedInPorts() || !checkUsbReservedOutPorts())
+    {
+        // The panel was closed another way than by its button (an input of the MIDI side, a
+        // port panel): its edits stay in the image, but out of the queue, or the next write of
+        // any page would carry the entries the checks refused. They are queued again when the
+        // panel opens.
+        auto& mc = link();
+        if (!mc.isWaitingForAnswer())
+        {
+            for (auto usbIdx : mc.getQueuedEntries(SettingCategory::UsbPortReservation))
+                if (std::find(heldEntries.begin(), heldEntries.end(), usbIdx) == heldEntries.end())
+                    heldEntries.push_back(usbIdx);
+            mc.clearQueueRow(SettingCategory::UsbPortReservation);
+        }
         return false;
+    }
     if (router != nullptr && !link().getQueuedEntries(SettingCategory::UsbPortReservation).empty())
     {
         router->usbPortsChangePending = true;
@@ -390,8 +406,20 @@ bool UsbPortsReservation::UpdateDeviceWithAllModifiedPortReservation()
     return true;
 }
 
+void UsbPortsReservation::requeueHeldEntries()
+{
+    if (heldEntries.empty())
+        return;
+    for (auto usbIdx : heldEntries)
+        updateDeviceWithPortReservation(usbIdx);
+    heldEntries.clear();
+    if (router != nullptr)
+        router->enableDisablePortReservationButton(checkUsbReservedInPorts() && checkUsbReservedOutPorts());
+}
+
 void UsbPortsReservation::initDefault(bool writeToDevice)
 {
+    heldEntries.clear();
     if (router != nullptr)
         router->setTitleOnPortReservationButton({});
     message.setText({}, juce::dontSendNotification);

@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 #include "ports/core/UsbPortReservationRules.h"
 #include "ports/ui/ComboBoxUsbPortReservation.h"
@@ -36,8 +37,12 @@ public:
     void updatePortReservationInStructFromUi(int slot);
     void updatePortReservationOutStructFromUi(int slot);
     void updateDeviceWithPortReservation(int usbIdx);
-    // Runs both checks; queued entries are handed to the router's write timer when they pass.
+    // Runs both checks; queued entries are handed to the router's write timer when they pass,
+    // and held back (out of the queue) when they fail.
     bool UpdateDeviceWithAllModifiedPortReservation();
+    // At opening: the entries held back at the last closing are queued again.
+    void requeueHeldEntries();
+    const std::vector<uint8_t>& getHeldEntries() const { return heldEntries; }
     bool checkUsbReservedInPorts();
     bool checkUsbReservedOutPorts();
     // Turns "Show all" on when a check fails and a reserved line is only listed there.
@@ -89,6 +94,7 @@ private:
     juce::TextButton resetAll, autoReserve;
     juce::ToggleButton showAll;
     std::array<SlotLine, kSlots> ins, outs;
+    std::vector<uint8_t> heldEntries;
     int contentHeight = kHeight;
     int connectedMode = 1;
 

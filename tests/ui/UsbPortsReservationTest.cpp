@@ -3,6 +3,7 @@
 #include "ports/ui/FullMap.h"
 #include "ports/ui/FullMapWindow.h"
 #include "ports/ui/RouterMidi.h"
+#include "ports/ui/SettingsUsbDevPortObject.h"
 #include "ports/ui/UsbPortsReservation.h"
 #include "support/Frames.h"
 #include "support/PageFixture.h"
@@ -107,13 +108,15 @@ TEST_F(ReservationPanel, BelowTheSimilarIndexFirmwareTheSameCableAlwaysConflicts
     choose(device(1), 2);
     choose(cable(1), 1);
     EXPECT_EQ(panel().getMessage(), "Input ports 2 and 1 have same reservation");
-    // A failed check keeps the panel's entries queued and sends nothing on close (the button that
-    // would close it is disabled; another input closes it).
+    // A failed check sends nothing on close (the button that would close it is disabled; a
+    // device's port panel, or a reset or clear of the router, closes it).
     EXPECT_FALSE(find<juce::Button>("buttonPortReservation")->isEnabled());
     list().showHideUsbPortsReservation();
     EXPECT_FALSE(list().isUsbPortsReservationShown());
     EXPECT_FALSE(list().isTimerRunning());
-    EXPECT_EQ(mc->getQueuedEntries(UsbPortReservation), (std::vector<uint8_t>{0, 1}));
+    // Held back from other writes until the panel opens again.
+    EXPECT_TRUE(mc->getQueuedEntries(UsbPortReservation).empty());
+    EXPECT_EQ(panel().getHeldEntries(), (std::vector<uint8_t>{0, 1}));
 }
 
 TEST_F(ReservationPanel, AutoReserveIsAppliedOnCloseAndEmptiesTheDeviceTable)
@@ -332,4 +335,65 @@ TEST_F(ReservationPanel, AFailingLineOfAnEmptySlotIsListedWithItsMessage)
     EXPECT_EQ(panel().getMessage(), "");
     EXPECT_TRUE(find<juce::Button>("buttonPortReservation")->isEnabled());
     EXPECT_EQ(mc->snvSettings.usbPortReservation[5].value, 1);
+}
+
+// Closed by the closing of a device's port panel while a check fails, the reservation panel
+// sends nothing, and its edits do not go out behind the port record either: they wait, and come
+// back when the panel opens again.
+TEST_F(ReservationPanel, EditsRefusedByTheChecksNeverTravelWithAnotherWrite)
+{
+    connect(4.505f);
+    for (auto& e : mc->snvSettings.usbDevPorts)
+        e = {kNone, kNone}; // every port record free
+    click("buttonPortReservation");
+    for (int slot : {0, 1})
+    {
+        choose(device(slot), 2);
+        choose(cable(slot), 1);
+    }
+    ASSERT_EQ(panel().getMessage(), "Input ports 2 and 1 have same reservation");
+    {
+        // The keyboard's second output cable off, then the port panel closes.
+        SettingsUsbDevPortObject ports(&list(), 0, 0);
+        ports.initWithConnectedDeviceInfos(mc->connectedUsbDevInfos[0]);
+        std::function<juce::Component*(juce::Component&)> findToggle = [&](juce::Component& c)
+        {
+            if (c.getComponentID() == "togglePortOut1")
+                return &c;
+            for (auto* child : c.getChildren())
+                if (auto* found = findToggle(*child))
+                    return found;
+            return (juce::Component*)nullptr;
+        };
+        auto* cable2 = dynamic_cast<juce::Button*>(findToggle(ports));
+        ASSERT_NE(cable2, nullptr);
+        cable2->triggerClick();
+        pumpFor(5);
+    }
+    EXPECT_FALSE(list().isUsbPortsReservationShown());
+    EXPECT_TRUE(mc->getQueuedEntries(UsbPortReservation).empty());
+    EXPECT_EQ(panel().getHeldEntries(), (std::vector<uint8_t>{0, 1}));
+    ASSERT_TRUE(list().isTimerRunning());
+    list().timerCallback();
+    ASSERT_EQ(ports->sent.size(), 1u);
+    EXPECT_EQ(ports->sent[0][7], UsbDevPorts);
+    mc->cancelSysexExchange();
+    mc->clearQueueRow(UsbDevPorts);
+    EXPECT_TRUE(mc->getQueuedEntries(UsbPortReservation).empty());
+
+    // Opened again: the edits are back in the queue, the check fails until they are mended.
+    connect(4.505f);
+    for (int slot : {0, 1})
+        mc->snvSettings.usbPortReservation[slot] = {kKeys, 0};
+    ports->sent.clear();
+    click("buttonPortReservation");
+    EXPECT_EQ(mc->getQueuedEntries(UsbPortReservation), (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(panel().getMessage(), "Input ports 2 and 1 have same reservation");
+    EXPECT_FALSE(find<juce::Button>("buttonPortReservation")->isEnabled());
+    choose(cable(1), 2);
+    click("buttonPortReservation");
+    ASSERT_TRUE(list().isTimerRunning());
+    list().timerCallback();
+    ASSERT_EQ(ports->sent.size(), 1u);
+    EXPECT_EQ(ports->sent[0][7], UsbPortReservation);
 }
