@@ -241,12 +241,45 @@ namespace OnlineDownloads
 {
 const char* const kFallbackInstallerName = "QzMIDI-Tools-update";
 
+namespace
+{
+// Percent escapes decoded (and '+' read as a space, as JUCE's URL does). Escapes may spell bytes
+// that are not UTF-8, which JUCE's own decoder would put into a string read past its end; such
+// bytes become '_'.
+juce::String decodedUrlText(const juce::String& text)
+{
+    const std::string in = text.replaceCharacter('+', ' ').toStdString();
+    std::string bytes;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const int high =
+            i + 2 < in.size() ? juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)in[i + 1]) : -1;
+        const int low =
+            i + 2 < in.size() ? juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)in[i + 2]) : -1;
+        if (in[i] == '%' && high >= 0 && low >= 0)
+        {
+            bytes += (char)((high << 4) | low);
+            i += 2;
+        }
+        else
+        {
+            bytes += in[i];
+        }
+    }
+    if (!juce::CharPointer_UTF8::isValidString(bytes.data(), (int)bytes.size()))
+        for (auto& c : bytes)
+            if ((unsigned char)c >= 0x80)
+                c = '_';
+    return juce::String::fromUTF8(bytes.data(), (int)bytes.size());
+}
+} // namespace
+
 juce::String installerFileNameFromUrl(const juce::String& url)
 {
     auto path = url.upToFirstOccurrenceOf("?", false, false).upToFirstOccurrenceOf("#", false, false);
     if (path.contains("://"))
         path = path.fromFirstOccurrenceOf("://", false, false).fromFirstOccurrenceOf("/", false, false);
-    auto name = juce::URL::removeEscapeChars(path.fromLastOccurrenceOf("/", false, false));
+    auto name = decodedUrlText(path.fromLastOccurrenceOf("/", false, false));
     // Escaped separators only appear after decoding.
     name = name.fromLastOccurrenceOf("/", false, false).fromLastOccurrenceOf("\\", false, false);
 
@@ -254,7 +287,13 @@ juce::String installerFileNameFromUrl(const juce::String& url)
     for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
         if (*p >= 0x20 && *p != 0x7F)
             cleaned += *p;
-    cleaned = juce::File::createLegalFileName(cleaned.trim()).trimCharactersAtStart(".").trim();
+    cleaned = juce::File::createLegalFileName(cleaned.trim());
+    // Until neither is left at the start: spaces can stand in front of a dot ("; .deb").
+    for (juce::String previous; previous != cleaned;)
+    {
+        previous = cleaned;
+        cleaned = cleaned.trim().trimCharactersAtStart(".");
+    }
 
     if (cleaned.isEmpty() || cleaned.contains(".."))
         return kFallbackInstallerName;

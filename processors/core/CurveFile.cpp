@@ -38,7 +38,9 @@ juce::String loadCurveFile(const juce::File& file, SnvSettings& s, int curve, in
 
     juce::MemoryBlock head;
     in.readIntoMemoryBlock(head, kMaxBytesRead);
-    const auto text = head.toString();
+    // Decoded as JUCE decodes any text file (byte-order marks, and bytes that are not UTF-8 read as
+    // Windows-1252): text made straight from bytes that are not UTF-8 is read past its end.
+    const auto text = juce::String::createStringFromData(head.getData(), (int)head.getSize());
     juce::StringArray lines;
     lines.addLines(text);
     // A final line break ends the last line; it does not start another one.
