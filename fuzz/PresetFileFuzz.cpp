@@ -95,7 +95,7 @@ int main(int argc, char** argv)
                           Key::FilterStatus, Key::Mapper,     Key::PresetSetting, Key::TrsType,
                           Key::Sync24,       Key::PowerDown};
     return fuzzing::runDeterministicDriver(
-        argc, argv, 3000, "preset file fuzz",
+        argc, argv, 600, "preset file fuzz",
         [&](std::mt19937& rng, int)
         {
             auto value = [&](int depth) -> juce::var

@@ -11,7 +11,8 @@ constexpr int kMaxChars = 4 * 1024 * 1024;
 constexpr int kMaxIntegerDigits = 18;
 constexpr int kMaxExponentDigits = 9;
 
-// Deepest nesting of arrays and objects outside string literals.
+// Deepest nesting of arrays and objects outside string literals (in double or single quotes, as
+// JUCE reads them).
 int nestingDepth(const juce::String& text);
 
 // Whether a number outside string literals has more than kMaxIntegerDigits digits before its

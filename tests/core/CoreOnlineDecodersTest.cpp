@@ -170,6 +170,11 @@ TEST(CoreOnlineDecoders, OverDeepJsonIsRefusedWithoutParsing)
         juce::String::repeatedString("[", 64) + juce::String::repeatedString("]", 64), parsed));
     // Brackets inside strings, escaped quotes included, are not nesting.
     EXPECT_EQ(OnlineJson::nestingDepth("[\"\\\"[[[[\", {\"a\": \"]]]\"}]"), 2);
+    // JUCE also reads strings in single quotes, and reads whatever follows a minus sign as a digit:
+    // a double quote in either place starts no string, and the nesting after it counts.
+    EXPECT_EQ(OnlineJson::nestingDepth("['[[\"', 1]"), 1);
+    EXPECT_FALSE(OnlineJson::parse("['\"', " + deep + "]", parsed));
+    EXPECT_FALSE(OnlineJson::parse("[-\"1, " + deep + "]", parsed));
 }
 
 TEST(CoreOnlineDecoders, NumbersTooLongForTheParserAreRefusedWithoutParsing)
@@ -184,6 +189,8 @@ TEST(CoreOnlineDecoders, NumbersTooLongForTheParserAreRefusedWithoutParsing)
         {"[88888888888888888888.5]", false},
         {"[0.1234567890123456789012345, 1.5e-123456789]", true},
         {"[1.5e1234567890]", false},
+        {"[-.55555555555555555555]", false},
+        {"[- 1234567890123456789]", false},
         {"[\"123456789012345678901234567890\"]", true},
         {"[\"\\\"\", 123456789012345678901234567890]", false},
     };
