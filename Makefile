@@ -66,7 +66,7 @@ fuzz:
 	    ./$(FUZZ_BUILD_DIR)/fuzz/qz-fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
 	    -max_len=$$len -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/crashes/$$t- $$dict \
 	    $(FUZZ_BUILD_DIR)/corpus/$$t fuzz/corpus/$$t >$$log 2>&1; \
-	  then grep -E "^#[0-9]+ +DONE|^stat::(number_of_executed_units|peak_rss_mb)" $$log; \
+	  then grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|peak_rss_mb)" $$log; \
 	  else tail -n 60 $$log; echo "fuzz target $$t failed (log: $$log)"; exit 1; fi; \
 	done
 
