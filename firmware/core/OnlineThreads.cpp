@@ -78,6 +78,18 @@ juce::String member(const juce::var& object, const char* name)
 {
     return object.getProperty(name, {}).toString();
 }
+
+// The number a version text starts with ("8.7" gives 8.7, "-1" gives -1). Only signs, digits and
+// points are read: JUCE's reading of an exponent overflows when it is long, and no version has one.
+double versionNumber(const juce::String& text)
+{
+    const auto trimmed = text.trimStart();
+    const bool negative = trimmed.startsWithChar('-');
+    const double value = (negative ? trimmed.substring(1) : trimmed)
+                             .initialSectionContainingOnly("0123456789.")
+                             .getDoubleValue();
+    return negative ? -value : value;
+}
 } // namespace
 
 // ---- FileDownloadThread -----------------------------------------------------------------------
@@ -137,7 +149,7 @@ FwFileModel FileDownloadThread::decodeFwJson(const juce::String& text, int produ
         {
             if (has(entry, "product") && member(entry, "product") != key)
                 continue;
-            if (has(entry, "version") && member(entry, "version").getDoubleValue() < 0.0)
+            if (has(entry, "version") && versionNumber(member(entry, "version")) < 0.0)
                 continue;
             if (has(entry, "product"))
                 model.product = member(entry, "product");
@@ -211,7 +223,7 @@ AppVersionModel AppVersionCheckThread::decodeFwJson(const juce::String& text)
                 continue;
             if (has(item, "version"))
             {
-                const auto value = member(item, "version").getDoubleValue();
+                const auto value = versionNumber(member(item, "version"));
                 if (value < best)
                     continue;
                 model.version = member(item, "version");

@@ -140,6 +140,10 @@ TEST(CoreOnlineDecoders, AppVersionSelection)
          true, "8.5", "u85"},
         {"missing date is invalid", items({item("qzmidi", "linux", "8.7", "u87", "")}), false, "8.7", "u87"},
         {"nothing matching", items({item("wymidi", "linux", "9.9", "app")}), false, "", ""},
+        // JUCE's reading of this exponent overflows; a version is read as digits and points.
+        {"exponent in a version",
+         items({item("qzmidi", "linux", "8.7", "u87"), item("qzmidi", "linux", "1e1111111111", "big")}), true,
+         "8.7", "u87"},
     };
     for (const auto& c : cases)
     {

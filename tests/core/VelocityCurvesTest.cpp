@@ -359,3 +359,17 @@ TEST(CurveFile, TextThatIsNotUtf8OrStartsWithAByteOrderMark)
         EXPECT_EQ(points[2], c.third);
     }
 }
+
+TEST(CurveFile, AValueTooLongForAnIntIsTooLargeNotWrappedAround)
+{
+    testing_support::TempDirectory dir;
+    const auto file = dir.file("curve.txt");
+    // 2^32 + 10 came out as 10.
+    ASSERT_TRUE(file.replaceWithText("5\n4294967306\n"));
+    auto s = defaults();
+    const auto before = s;
+    EXPECT_EQ(CurveFile::loadCurveFile(file, s, 0, 4),
+              "Error while parsing curve file: Value at line 2 is 2147483647 (> 127)");
+    EXPECT_TRUE(
+        std::equal(std::begin(s.userCurves[0]), std::end(s.userCurves[0]), std::begin(before.userCurves[0])));
+}
