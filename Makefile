@@ -2,6 +2,9 @@
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
+FUZZ_BUILD_DIR ?= build-fuzz
+# Seconds each fuzz target runs for in `make fuzz`.
+FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CCACHE := $(shell command -v ccache 2>/dev/null)
@@ -14,7 +17,7 @@ endif
 # Run GUI programs under a virtual display when there is no screen.
 XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps configure build test test-asan test-tsan run demo bench format format-check clean
+.PHONY: all deps configure build test test-asan test-tsan fuzz run demo bench format format-check clean
 
 all: build
 
@@ -44,6 +47,29 @@ test-tsan: deps
 	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 history_size=4" \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) -LE alsa-vm $(CTEST_ARGS)
 
+# libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer), each run for
+# FUZZ_SECONDS from its seeds in fuzz/corpus/<target>; what a run adds to the corpus stays in
+# $(FUZZ_BUILD_DIR)/corpus. A crash stops the run and leaves its input in $(FUZZ_BUILD_DIR)/crashes.
+FUZZ_TARGETS = parser hex preset curve online device-report
+fuzz:
+	@./scripts/install-deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) $(CMAKE_FLAGS) -DQZ_LIBFUZZER=ON -DQZ_SANITIZE=ON \
+	  -DQZ_WERROR=OFF -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) $(addprefix --target qz-fuzz-,$(FUZZ_TARGETS))
+	@set -e; mkdir -p $(FUZZ_BUILD_DIR)/crashes; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t; \
+	  dict=""; [ -f fuzz/dict/$$t.dict ] && dict="-dict=fuzz/dict/$$t.dict"; \
+	  case $$t in parser) len=4400;; preset) len=8192;; *) len=4096;; esac; \
+	  echo "== fuzz $$t for $(FUZZ_SECONDS) s"; \
+	  log=$(FUZZ_BUILD_DIR)/fuzz-$$t.log; \
+	  if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    ./$(FUZZ_BUILD_DIR)/fuzz/qz-fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	    -max_len=$$len -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/crashes/$$t- $$dict \
+	    $(FUZZ_BUILD_DIR)/corpus/$$t fuzz/corpus/$$t >$$log 2>&1; \
+	  then grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|peak_rss_mb)" $$log; \
+	  else tail -n 60 $$log; echo "fuzz target $$t failed (log: $$log)"; exit 1; fi; \
+	done
+
 run: build
 	$(XRUN) ./$(BUILD_DIR)/qzmidi-tools
 
@@ -67,4 +93,4 @@ format-check:
 	$(FORMAT_SOURCES) | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

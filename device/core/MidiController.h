@@ -248,6 +248,8 @@ public:
     // the attached devices after a burst (tests shorten them).
     int hubReplugCheckDelayMs = 1000;
     int deviceReportPostDelayMs = 5000;
+    // How long a descriptor dump stays active after the device descriptor arrived.
+    int descriptorDumpEndDelayMs = 3000;
     juce::Array<uint32_t> getReportedVidPids() const;
     void addReportedVidPids(const juce::Array<uint32_t>& vidPids);
     // The list of this connection, for the report thread.

@@ -212,7 +212,7 @@ int MidiController::parseDescriptorBytes(int kind, int slotIndex)
         mainComponent->appendDescriptorDumpText("\n\nDevice descriptor:\n\n" + text +
                                                 "\n\nConfiguration descriptor:\n\n");
         mainComponent->enableDescriptorDumpCopy(true);
-        callAfterDelay(3000, [this] { descriptorDumpActive = false; });
+        callAfterDelay(descriptorDumpEndDelayMs, [this] { descriptorDumpActive = false; });
     }
     else
     {

@@ -78,6 +78,18 @@ juce::String member(const juce::var& object, const char* name)
 {
     return object.getProperty(name, {}).toString();
 }
+
+// The number a version text starts with ("8.7" gives 8.7, "-1" gives -1). Only signs, digits and
+// points are read: JUCE's reading of an exponent overflows when it is long, and no version has one.
+double versionNumber(const juce::String& text)
+{
+    const auto trimmed = text.trimStart();
+    const bool negative = trimmed.startsWithChar('-');
+    const double value = (negative ? trimmed.substring(1) : trimmed)
+                             .initialSectionContainingOnly("0123456789.")
+                             .getDoubleValue();
+    return negative ? -value : value;
+}
 } // namespace
 
 // ---- FileDownloadThread -----------------------------------------------------------------------
@@ -137,7 +149,7 @@ FwFileModel FileDownloadThread::decodeFwJson(const juce::String& text, int produ
         {
             if (has(entry, "product") && member(entry, "product") != key)
                 continue;
-            if (has(entry, "version") && member(entry, "version").getDoubleValue() < 0.0)
+            if (has(entry, "version") && versionNumber(member(entry, "version")) < 0.0)
                 continue;
             if (has(entry, "product"))
                 model.product = member(entry, "product");
@@ -211,7 +223,7 @@ AppVersionModel AppVersionCheckThread::decodeFwJson(const juce::String& text)
                 continue;
             if (has(item, "version"))
             {
-                const auto value = member(item, "version").getDoubleValue();
+                const auto value = versionNumber(member(item, "version"));
                 if (value < best)
                     continue;
                 model.version = member(item, "version");
@@ -241,12 +253,45 @@ namespace OnlineDownloads
 {
 const char* const kFallbackInstallerName = "QzMIDI-Tools-update";
 
+namespace
+{
+// Percent escapes decoded (and '+' read as a space, as JUCE's URL does). Escapes may spell bytes
+// that are not UTF-8, which JUCE's own decoder would put into a string read past its end; such
+// bytes become '_'.
+juce::String decodedUrlText(const juce::String& text)
+{
+    const std::string in = text.replaceCharacter('+', ' ').toStdString();
+    std::string bytes;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const int high =
+            i + 2 < in.size() ? juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)in[i + 1]) : -1;
+        const int low =
+            i + 2 < in.size() ? juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)in[i + 2]) : -1;
+        if (in[i] == '%' && high >= 0 && low >= 0)
+        {
+            bytes += (char)((high << 4) | low);
+            i += 2;
+        }
+        else
+        {
+            bytes += in[i];
+        }
+    }
+    if (!juce::CharPointer_UTF8::isValidString(bytes.data(), (int)bytes.size()))
+        for (auto& c : bytes)
+            if ((unsigned char)c >= 0x80)
+                c = '_';
+    return juce::String::fromUTF8(bytes.data(), (int)bytes.size());
+}
+} // namespace
+
 juce::String installerFileNameFromUrl(const juce::String& url)
 {
     auto path = url.upToFirstOccurrenceOf("?", false, false).upToFirstOccurrenceOf("#", false, false);
     if (path.contains("://"))
         path = path.fromFirstOccurrenceOf("://", false, false).fromFirstOccurrenceOf("/", false, false);
-    auto name = juce::URL::removeEscapeChars(path.fromLastOccurrenceOf("/", false, false));
+    auto name = decodedUrlText(path.fromLastOccurrenceOf("/", false, false));
     // Escaped separators only appear after decoding.
     name = name.fromLastOccurrenceOf("/", false, false).fromLastOccurrenceOf("\\", false, false);
 
@@ -254,7 +299,13 @@ juce::String installerFileNameFromUrl(const juce::String& url)
     for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
         if (*p >= 0x20 && *p != 0x7F)
             cleaned += *p;
-    cleaned = juce::File::createLegalFileName(cleaned.trim()).trimCharactersAtStart(".").trim();
+    cleaned = juce::File::createLegalFileName(cleaned.trim());
+    // Until neither is left at the start: spaces can stand in front of a dot ("; .deb").
+    for (juce::String previous; previous != cleaned;)
+    {
+        previous = cleaned;
+        cleaned = cleaned.trim().trimCharactersAtStart(".");
+    }
 
     if (cleaned.isEmpty() || cleaned.contains(".."))
         return kFallbackInstallerName;

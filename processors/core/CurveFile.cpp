@@ -2,11 +2,27 @@
 #include "options/core/SafeFileWriter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace CurveFile
 {
 namespace
 {
+// The integer a line starts with (0 when none), held at the limits of an int: JUCE's reading wraps
+// around, so a value of ten digits could come out as a small one.
+int leadingInteger(const juce::String& line)
+{
+    auto p = line.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min<int64_t>(value * 10 + (*p - '0'), std::numeric_limits<int>::max());
+    return (int)(negative ? -value : value);
+}
+
 // A curve file is about 500 bytes; 128 lines are all that is read, so a larger file is cut here
 // rather than read whole.
 constexpr int kMaxBytesRead = 64 * 1024;
@@ -38,7 +54,9 @@ juce::String loadCurveFile(const juce::File& file, SnvSettings& s, int curve, in
 
     juce::MemoryBlock head;
     in.readIntoMemoryBlock(head, kMaxBytesRead);
-    const auto text = head.toString();
+    // Decoded as JUCE decodes any text file (byte-order marks, and bytes that are not UTF-8 read as
+    // Windows-1252): text made straight from bytes that are not UTF-8 is read past its end.
+    const auto text = juce::String::createStringFromData(head.getData(), (int)head.getSize());
     juce::StringArray lines;
     lines.addLines(text);
     // A final line break ends the last line; it does not start another one.
@@ -50,7 +68,7 @@ juce::String loadCurveFile(const juce::File& file, SnvSettings& s, int curve, in
     const int count = std::min(lines.size(), VelocityCurve::kPoints);
     for (int i = 0; i < count; ++i)
     {
-        const int value = lines[i].getIntValue();
+        const int value = leadingInteger(lines[i]);
         if (value > 127)
             return juce::String::formatted(kValueTooLarge, i + 1, value);
         points[(size_t)i] = (uint8_t)std::max(value, 0);

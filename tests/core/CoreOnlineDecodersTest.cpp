@@ -140,6 +140,10 @@ TEST(CoreOnlineDecoders, AppVersionSelection)
          true, "8.5", "u85"},
         {"missing date is invalid", items({item("qzmidi", "linux", "8.7", "u87", "")}), false, "8.7", "u87"},
         {"nothing matching", items({item("wymidi", "linux", "9.9", "app")}), false, "", ""},
+        // JUCE's reading of this exponent overflows; a version is read as digits and points.
+        {"exponent in a version",
+         items({item("qzmidi", "linux", "8.7", "u87"), item("qzmidi", "linux", "1e1111111111", "big")}), true,
+         "8.7", "u87"},
     };
     for (const auto& c : cases)
     {
@@ -170,6 +174,38 @@ TEST(CoreOnlineDecoders, OverDeepJsonIsRefusedWithoutParsing)
         juce::String::repeatedString("[", 64) + juce::String::repeatedString("]", 64), parsed));
     // Brackets inside strings, escaped quotes included, are not nesting.
     EXPECT_EQ(OnlineJson::nestingDepth("[\"\\\"[[[[\", {\"a\": \"]]]\"}]"), 2);
+    // JUCE also reads strings in single quotes, and reads whatever follows a minus sign as a digit:
+    // a double quote in either place starts no string, and the nesting after it counts.
+    EXPECT_EQ(OnlineJson::nestingDepth("['[[\"', 1]"), 1);
+    EXPECT_FALSE(OnlineJson::parse("['\"', " + deep + "]", parsed));
+    EXPECT_FALSE(OnlineJson::parse("[-\"1, " + deep + "]", parsed));
+}
+
+TEST(CoreOnlineDecoders, NumbersTooLongForTheParserAreRefusedWithoutParsing)
+{
+    // JUCE's parser reads the integer part of a number into 64 bits and its exponent into 32,
+    // which longer ones overflow.
+    const std::pair<const char*, bool> cases[] = {
+        {"[123456789012345678]", true},
+        {"[-123456789012345678, 1]", true},
+        {"[1234567890123456789]", false},
+        {"{\"a\": -99999999999999999999}", false},
+        {"[88888888888888888888.5]", false},
+        {"[0.1234567890123456789012345, 1.5e-123456789]", true},
+        {"[1.5e1234567890]", false},
+        {"[-.55555555555555555555]", false},
+        {"[- 1234567890123456789]", false},
+        {"[\"123456789012345678901234567890\"]", true},
+        {"[\"\\\"\", 123456789012345678901234567890]", false},
+    };
+    for (const auto& [text, accepted] : cases)
+    {
+        juce::var parsed;
+        EXPECT_EQ(OnlineJson::parse(text, parsed), accepted) << text;
+    }
+    EXPECT_FALSE(FileDownloadThread::decodeFwJson(
+                     catalogue({entry("zarnmidipro", "4.1", kUrlA)}, "{\"n\": 99999999999999999999}"), 6)
+                     .valid);
 }
 
 TEST(CoreOnlineDecoders, InstallerFileNameStaysInsideTheFolder)
@@ -182,6 +218,11 @@ TEST(CoreOnlineDecoders, InstallerFileNameStaysInsideTheFolder)
         {"https://dl.example/apps/%2Fetc%2Fpasswd", "passwd"},
         {"https://dl.example/apps/a%5C..%5Cevil.exe", "evil.exe"},
         {"https://dl.example/apps/in%0Astall.deb", "install.deb"},
+        {"https://dl.example/apps/;%20.bashrc", "bashrc"},
+        {"https://dl.example/apps/%C3%A9t%C3%A9.deb", "\u00e9t\u00e9.deb"},
+        // Escapes that spell no UTF-8 were read past the end of the decoded text.
+        {"https://dl.example/apps/a%C3.deb", "a_.deb"},
+        {"https://dl.example/apps/%FF%FEx%F0%9F.deb", "__x__.deb"},
         {"https://dl.example/apps/%2e%2e", "QzMIDI-Tools-update"},
         {"https://dl.example/apps/evil..deb", "QzMIDI-Tools-update"},
         {"https://dl.example/apps/", "QzMIDI-Tools-update"},
@@ -193,7 +234,7 @@ TEST(CoreOnlineDecoders, InstallerFileNameStaysInsideTheFolder)
     {
         SCOPED_TRACE(url);
         const auto name = OnlineDownloads::installerFileNameFromUrl(url);
-        EXPECT_EQ(name, expected);
+        EXPECT_EQ(name, juce::String::fromUTF8(expected));
         EXPECT_EQ(folder.getChildFile(name).getParentDirectory(), folder);
     }
 }

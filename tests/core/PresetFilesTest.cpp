@@ -295,6 +295,10 @@ TEST(PresetFileReader, OversizedOrOverDeepFilesAreRefusedBeforeParsing)
     EXPECT_EQ(rig.loadText(deep).error, PresetFileReader::kNoProductId);
     const auto nested = "{\"ProductID\": \"2A\", \"PresetName\": \"x\", \"Junk\": " + deep + "}";
     EXPECT_EQ(rig.loadText(nested).error, PresetFileReader::kNoProductId);
+    // An integer too long for the parser's 64 bits (which it overflows) counts as no JSON.
+    EXPECT_EQ(
+        rig.loadText("{\"ProductID\": \"2A\", \"PresetName\": \"x\", \"Junk\": 88888888888888888888}").error,
+        PresetFileReader::kNoProductId);
 
     ASSERT_EQ(rig.save("Big.qzp").error, "");
     const auto big = rig.dir.file("Big.qzp");

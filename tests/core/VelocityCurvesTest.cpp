@@ -328,3 +328,48 @@ TEST(CurveFile, ShortAndUntidyFiles)
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(points[(size_t)k], expected[k]) << k;
 }
+
+TEST(CurveFile, TextThatIsNotUtf8OrStartsWithAByteOrderMark)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        int first, second, third;
+    } cases[] = {
+        // A sequence cut short at the end of the file was read past the end of the text.
+        {"cut sequence at the end", "10\n20\n\xE2", 10, 20, 0},
+        {"stray bytes", "\x80x\n30\xC0\n40", 0, 30, 40},
+        {"UTF-8 byte-order mark",
+         "\xEF\xBB\xBF"
+         "30\n31\n32\n",
+         30, 31, 32},
+    };
+    testing_support::TempDirectory dir;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto file = dir.file("curve.txt");
+        ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
+        auto s = defaults();
+        EXPECT_EQ(CurveFile::loadCurveFile(file, s, 0, 4), "");
+        const auto points = VelocityCurve::pointsFromWords(s.userCurves[0]);
+        EXPECT_EQ(points[0], c.first);
+        EXPECT_EQ(points[1], c.second);
+        EXPECT_EQ(points[2], c.third);
+    }
+}
+
+TEST(CurveFile, AValueTooLongForAnIntIsTooLargeNotWrappedAround)
+{
+    testing_support::TempDirectory dir;
+    const auto file = dir.file("curve.txt");
+    // 2^32 + 10 came out as 10.
+    ASSERT_TRUE(file.replaceWithText("5\n4294967306\n"));
+    auto s = defaults();
+    const auto before = s;
+    EXPECT_EQ(CurveFile::loadCurveFile(file, s, 0, 4),
+              "Error while parsing curve file: Value at line 2 is 2147483647 (> 127)");
+    EXPECT_TRUE(
+        std::equal(std::begin(s.userCurves[0]), std::end(s.userCurves[0]), std::begin(before.userCurves[0])));
+}
