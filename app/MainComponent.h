@@ -84,6 +84,8 @@ public:
     // What the attached-device report sends, read from the controller now.
     DeviceReportInput collectDeviceReportInput() const;
     juce::Thread* getDeviceReportThread() const { return deviceReportThread.get(); }
+    // Whether a catalogue, version or device report request is still on its way.
+    bool isOnlineRequestRunning() const;
     void showAlert(bool warning, const juce::String& title, const juce::String& text,
                    std::function<void()> onClosed) override;
     bool isUserStartedUpgrade() const override { return userStartedUpgrade; }

@@ -86,6 +86,9 @@ public:
     bool isObriForQzProduct() const;
     void switchObriToQzProduct();
     void switchQzToObriProduct();
+    // Wait after a switch between the device-side and the main controller before the newly
+    // selected one is identified (tests shorten it).
+    int controllerSwitchDelayMs = 500;
     int getLumaCoreMidiIndexForProduct(int productId, bool ignorePresence) const;
     juce::String getConnectedProductShortStringFromId(int productId) const;
     int getNbInsOutsMaxMidiOfConnectedDevice(bool always = true, bool withVirtualCables = true) const;
