@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "device/core/ControllerHost.h"
+#include "device/core/DelayedCalls.h"
 #include "device/ui/PageProtocol.h"
 #include "firmware/core/OnlineModels.h"
 
@@ -183,6 +184,9 @@ private:
     std::unique_ptr<FileDownloadThread> fwDownloadThread;
     std::unique_ptr<AppVersionCheckThread> appVersionThread;
     std::unique_ptr<juce::Thread> deviceReportThread;
+
+    // Delayed calls of the window, cancelled with it.
+    DelayedCalls delayedCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainComponent)
 };

@@ -11,6 +11,7 @@
 
 #include "device/core/AsyncMessages.h"
 #include "device/core/ConnectedUsbDevInfo.h"
+#include "device/core/DelayedCalls.h"
 #include "device/core/ControllerHost.h"
 #include "device/core/MessageMailbox.h"
 #include "device/core/SettingCategories.h"
@@ -368,6 +369,8 @@ private:
     bool warningBoxOpen = false;
     std::shared_ptr<ReportedVidPids> reportedVidPids = std::make_shared<ReportedVidPids>();
     std::shared_ptr<bool> aliveFlag = std::make_shared<bool>(true);
+    // Pending delayed calls go with the controller.
+    DelayedCalls delayedCalls;
 
     static MidiController* instance;
     static juce::CriticalSection instanceLock;

@@ -100,6 +100,7 @@ struct SoakRig
         rig.mc->bootloaderRestartWaitMs = 20;
         rig.mc->controllerSwitchDelayMs = 0;
         main.connectionTimerMs = 20;
+        main.disconnectAfterStopReportsDelayMs = 10;
         main.timerCallback();
     }
 
@@ -164,7 +165,9 @@ void soak(const char* what, int count, const std::function<bool()>& step)
     EXPECT_LE(after.fds, before.fds) << what;
     EXPECT_LE(after.threads, before.threads) << what;
     if (kResidentMemoryMeaningful)
+    {
         EXPECT_LE(after.rssKb - before.rssKb, kRssGrowthLimitKb) << what;
+    }
 }
 } // namespace
 
