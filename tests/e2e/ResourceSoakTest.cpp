@@ -23,11 +23,14 @@ namespace
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Sanitizers hold freed memory back (quarantine, shadow, history), so resident memory says
-// nothing about leaks there; LeakSanitizer checks the heap instead.
-constexpr bool kResidentMemoryMeaningful = false;
+// nothing about leaks there (LeakSanitizer checks the heap instead), and every exchange is several
+// times slower: the short run is shorter still.
+constexpr bool kSanitized = true;
 #else
-constexpr bool kResidentMemoryMeaningful = true;
+constexpr bool kSanitized = false;
 #endif
+constexpr int kDefaultCycles = kSanitized ? 5 : 20;
+constexpr int kDefaultUpgrades = kSanitized ? 2 : 3;
 // Far above what caches and allocator arenas settle at; a leak per cycle or upgrade of the
 // full-size run crosses it.
 constexpr long kRssGrowthLimitKb = 64 * 1024;
@@ -107,14 +110,15 @@ struct SoakRig
     // Connected to the main controller, the full read done and no request on its way.
     bool settled()
     {
-        return rig.waitForFullRead() &&
+        // Generous deadlines: a sanitized build on a busy machine reads slowly.
+        return rig.waitForFullRead(60000) &&
                pumpUntil(
                    [&]
                    {
                        return rig.mc->isConnected() && rig.mc->getSelectedProduct() == kProductId &&
                               !rig.main->isOnlineRequestRunning();
                    },
-                   20000) &&
+                   60000) &&
                product.waitUntilIdle(5000);
     }
 
@@ -164,7 +168,7 @@ void soak(const char* what, int count, const std::function<bool()>& step)
               << std::endl;
     EXPECT_LE(after.fds, before.fds) << what;
     EXPECT_LE(after.threads, before.threads) << what;
-    if (kResidentMemoryMeaningful)
+    if (!kSanitized)
     {
         EXPECT_LE(after.rssKb - before.rssKb, kRssGrowthLimitKb) << what;
     }
@@ -175,7 +179,7 @@ TEST(ResourceSoak, ConnectDisconnectCyclesLeaveResourcesFlat)
 {
     SoakRig t;
     ASSERT_TRUE(t.settled()) << t.rig.status();
-    soak("connect/disconnect cycles", countFromEnvironment("QZ_SOAK_CYCLES", 20),
+    soak("connect/disconnect cycles", countFromEnvironment("QZ_SOAK_CYCLES", kDefaultCycles),
          [&] { return t.connectDisconnect(); });
     EXPECT_TRUE(t.rig.alerts.isEmpty()) << t.rig.alerts.joinIntoString("\n");
 }
@@ -187,7 +191,9 @@ TEST(ResourceSoak, WholeFirmwareUpgradesLeaveResourcesFlat)
     TempDirectory dir;
     const auto hex = dir.file("zarn.hex");
     ASSERT_TRUE(hex.replaceWithText(juce::String(firmwareText(0x800))));
-    soak("firmware upgrades", countFromEnvironment("QZ_SOAK_UPGRADES", 3), [&] { return t.upgrade(hex); });
-    EXPECT_EQ(t.product.getCompletedUpgrades(), kWarmUps + countFromEnvironment("QZ_SOAK_UPGRADES", 3));
+    soak("firmware upgrades", countFromEnvironment("QZ_SOAK_UPGRADES", kDefaultUpgrades),
+         [&] { return t.upgrade(hex); });
+    EXPECT_EQ(t.product.getCompletedUpgrades(),
+              kWarmUps + countFromEnvironment("QZ_SOAK_UPGRADES", kDefaultUpgrades));
     EXPECT_TRUE(t.rig.alerts.isEmpty()) << t.rig.alerts.joinIntoString("\n");
 }
