@@ -17,7 +17,7 @@ endif
 # Run GUI programs under a virtual display when there is no screen.
 XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps configure build test test-asan test-tsan fuzz run demo bench format format-check clean
+.PHONY: all deps configure build test test-asan test-tsan soak fuzz run demo bench format format-check clean
 
 all: build
 
@@ -33,11 +33,24 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+# Leaks are reported (and fail the test); tests/lsan.supp may only list leaks inside system
+# libraries or JUCE itself.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) $(CMAKE_FLAGS) -DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
-	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0" \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) -LE alsa-vm $(CTEST_ARGS)
+
+# The resource soak at full size (the suite runs a short version): connections and whole firmware
+# upgrades against the simulated product, with the process's memory, descriptors and threads
+# printed before and after.
+SOAK_CYCLES ?= 1000
+SOAK_UPGRADES ?= 100
+soak: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ResourceSoakTest
+	cd $(BUILD_DIR) && QZ_SOAK_CYCLES=$(SOAK_CYCLES) QZ_SOAK_UPGRADES=$(SOAK_UPGRADES) \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ./tests/ResourceSoakTest
 
 # Optimised, as the suite runs several times slower under ThreadSanitizer. Any report fails the
 # test that caused it; tests/tsan.supp may only list races inside JUCE itself.

@@ -415,10 +415,10 @@ void MainComponent::closeButtonPressed()
     }
     // Give the product time to receive the stop message before the ports close.
     juce::Component::SafePointer<MainComponent> safe(this);
-    juce::Timer::callAfterDelay(closeAfterStopReportsDelayMs,
-                                [safe]
-                                {
-                                    if (safe != nullptr && safe->presets != nullptr)
-                                        safe->presets->promptToSaveModifiedPresetsToFiles(true);
-                                });
+    delayedCalls.call(closeAfterStopReportsDelayMs,
+                      [safe]
+                      {
+                          if (safe != nullptr && safe->presets != nullptr)
+                              safe->presets->promptToSaveModifiedPresetsToFiles(true);
+                      });
 }

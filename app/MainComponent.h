@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "device/core/ControllerHost.h"
+#include "device/core/DelayedCalls.h"
 #include "device/ui/PageProtocol.h"
 #include "firmware/core/OnlineModels.h"
 
@@ -84,6 +85,8 @@ public:
     // What the attached-device report sends, read from the controller now.
     DeviceReportInput collectDeviceReportInput() const;
     juce::Thread* getDeviceReportThread() const { return deviceReportThread.get(); }
+    // Whether a catalogue, version or device report request is still on its way.
+    bool isOnlineRequestRunning() const;
     void showAlert(bool warning, const juce::String& title, const juce::String& text,
                    std::function<void()> onClosed) override;
     bool isUserStartedUpgrade() const override { return userStartedUpgrade; }
@@ -181,6 +184,9 @@ private:
     std::unique_ptr<FileDownloadThread> fwDownloadThread;
     std::unique_ptr<AppVersionCheckThread> appVersionThread;
     std::unique_ptr<juce::Thread> deviceReportThread;
+
+    // Delayed calls of the window, cancelled with it.
+    DelayedCalls delayedCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainComponent)
 };

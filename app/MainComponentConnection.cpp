@@ -132,12 +132,12 @@ void MainComponent::disconnect()
             delay = disconnectAfterStopReportsDelayMs;
     }
     juce::Component::SafePointer<MainComponent> safe(this);
-    juce::Timer::callAfterDelay(delay,
-                                [safe]
-                                {
-                                    if (safe != nullptr)
-                                        safe->finishDisconnect();
-                                });
+    delayedCalls.call(delay,
+                      [safe]
+                      {
+                          if (safe != nullptr)
+                              safe->finishDisconnect();
+                      });
 }
 
 void MainComponent::finishDisconnect()

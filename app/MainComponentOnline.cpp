@@ -61,6 +61,13 @@ void MainComponent::getNewFwFiles(int /*mode*/, int product, const juce::String&
     fwDownloadThread->startThread();
 }
 
+bool MainComponent::isOnlineRequestRunning() const
+{
+    auto running = [](const juce::Thread* t) { return t != nullptr && t->isThreadRunning(); };
+    return running(fwDownloadThread.get()) || running(appVersionThread.get()) ||
+           running(deviceReportThread.get());
+}
+
 void MainComponent::checkNewAppVersion(const juce::String& url, int mode)
 {
     appVersionThread = nullptr;

@@ -154,10 +154,10 @@ void MidiController::displayAlertWithText(const juce::String& text, bool warning
 void MidiController::callAfterDelay(int ms, std::function<void()> fn)
 {
     std::weak_ptr<bool> alive = aliveFlag;
-    juce::Timer::callAfterDelay(ms,
-                                [alive, fn = std::move(fn)]
-                                {
-                                    if (auto a = alive.lock(); a && *a)
-                                        fn();
-                                });
+    delayedCalls.call(ms,
+                      [alive, fn = std::move(fn)]
+                      {
+                          if (auto a = alive.lock(); a && *a)
+                              fn();
+                      });
 }

@@ -11,6 +11,7 @@
 
 #include "device/core/AsyncMessages.h"
 #include "device/core/ConnectedUsbDevInfo.h"
+#include "device/core/DelayedCalls.h"
 #include "device/core/ControllerHost.h"
 #include "device/core/MessageMailbox.h"
 #include "device/core/SettingCategories.h"
@@ -86,6 +87,9 @@ public:
     bool isObriForQzProduct() const;
     void switchObriToQzProduct();
     void switchQzToObriProduct();
+    // Wait after a switch between the device-side and the main controller before the newly
+    // selected one is identified (tests shorten it).
+    int controllerSwitchDelayMs = 500;
     int getLumaCoreMidiIndexForProduct(int productId, bool ignorePresence) const;
     juce::String getConnectedProductShortStringFromId(int productId) const;
     int getNbInsOutsMaxMidiOfConnectedDevice(bool always = true, bool withVirtualCables = true) const;
@@ -367,6 +371,8 @@ private:
     bool warningBoxOpen = false;
     std::shared_ptr<ReportedVidPids> reportedVidPids = std::make_shared<ReportedVidPids>();
     std::shared_ptr<bool> aliveFlag = std::make_shared<bool>(true);
+    // Pending delayed calls go with the controller.
+    DelayedCalls delayedCalls;
 
     static MidiController* instance;
     static juce::CriticalSection instanceLock;

@@ -32,7 +32,7 @@ void MidiController::switchObriToQzProduct()
     if (!isDeviceSideProduct(selectedProduct))
         return;
     changeSelectedProduct(selectedProduct - 6);
-    callAfterDelay(500, [this] { getConnectedDeviceTypeAndSerial(); });
+    callAfterDelay(controllerSwitchDelayMs, [this] { getConnectedDeviceTypeAndSerial(); });
 }
 
 void MidiController::switchQzToObriProduct()
@@ -41,7 +41,7 @@ void MidiController::switchQzToObriProduct()
     if (!isMainProduct(selectedProduct))
         return;
     changeSelectedProduct(selectedProduct + 6);
-    callAfterDelay(500, [this] { getConnectedDeviceTypeAndSerial(); });
+    callAfterDelay(controllerSwitchDelayMs, [this] { getConnectedDeviceTypeAndSerial(); });
 }
 
 int MidiController::getLumaCoreMidiIndexForProduct(int productId, bool ignorePresence) const

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "device/core/DelayedCalls.h"
 #include "device/ui/PageProtocol.h"
 #include "device/ui/SettingsSubPage.h"
 
@@ -149,6 +150,9 @@ private:
     // The sub-pages that exist for the selected product, in tab order; owned by subTabs.
     std::vector<SettingsSubPage*> subPages;
     template <typename SubPage> SubPage* findSubPage() const;
+
+    // Delayed calls of this page, cancelled with it.
+    DelayedCalls delayedCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Settings)
 };

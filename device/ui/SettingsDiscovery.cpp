@@ -261,12 +261,12 @@ void Settings::setManualAutoConnectionMode(bool refillProducts)
     comboMidiOut.setTooltip(autoTip);
     mc->sendStopReportingSysexs();
     juce::Component::SafePointer<Settings> safe(this);
-    juce::Timer::callAfterDelay(autoModeRestartDelayMs,
-                                [safe]
-                                {
-                                    if (safe != nullptr && safe->parent != nullptr)
-                                        safe->parent->restartScanningDevices();
-                                });
+    delayedCalls.call(autoModeRestartDelayMs,
+                      [safe]
+                      {
+                          if (safe != nullptr && safe->parent != nullptr)
+                              safe->parent->restartScanningDevices();
+                      });
 }
 
 void Settings::setAutoDetectDeviceMode()

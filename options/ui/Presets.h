@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "device/core/DelayedCalls.h"
 #include "options/core/PresetFileReader.h"
 #include "options/core/PresetFileSnapshot.h"
 #include "options/core/PresetNameRules.h"
@@ -144,6 +145,9 @@ private:
     juce::Label labelFile{"labelPresetFile", "-\n"};
     juce::Label labelError{"labelPresetNameError", {}};
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // Delayed calls of this page, cancelled with it.
+    DelayedCalls delayedCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Presets)
 };

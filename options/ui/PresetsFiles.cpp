@@ -56,12 +56,12 @@ void Presets::runWhenLinkIdle(std::function<void()> fn)
         return;
     }
     juce::Component::SafePointer<Presets> safe(this);
-    juce::Timer::callAfterDelay(linkIdlePollMs,
-                                [safe, fn = std::move(fn)]
-                                {
-                                    if (safe != nullptr)
-                                        safe->runWhenLinkIdle(fn);
-                                });
+    delayedCalls.call(linkIdlePollMs,
+                      [safe, fn = std::move(fn)]
+                      {
+                          if (safe != nullptr)
+                              safe->runWhenLinkIdle(fn);
+                      });
 }
 
 void Presets::showFileError(bool warning, const juce::String& text)

@@ -81,12 +81,12 @@ void Settings::setStatusUsbNameError(const juce::String& text, juce::Colour colo
         return;
     // Every message hides the label after its own delay.
     juce::Component::SafePointer<Settings> self(this);
-    juce::Timer::callAfterDelay(usbNameStatusHideMs,
-                                [self]
-                                {
-                                    if (self != nullptr)
-                                        self->setStatusUsbNameError({}, juce::Colour(kUsbNameErrorColour));
-                                });
+    delayedCalls.call(usbNameStatusHideMs,
+                      [self]
+                      {
+                          if (self != nullptr)
+                              self->setStatusUsbNameError({}, juce::Colour(kUsbNameErrorColour));
+                      });
 }
 
 juce::String Settings::getDefaultUsbStringName() const

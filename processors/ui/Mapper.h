@@ -1,4 +1,5 @@
 #pragma once
+#include "device/core/DelayedCalls.h"
 #include "device/ui/EditingPage.h"
 
 #include <memory>
@@ -76,6 +77,9 @@ private:
     juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};
     juce::TextButton buttonEditCurves{"buttonEditCurves"};
     std::unique_ptr<VelocityCurvesClass> curvesPanel;
+
+    // Delayed calls of this page, cancelled with it.
+    DelayedCalls delayedCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Mapper)
 };

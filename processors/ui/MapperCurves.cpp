@@ -103,12 +103,12 @@ void Mapper::readCurvesWhenLinkIdle()
     if (mc.isWaitingForAnswer() || mc.getNextSettingIndexToReadWrite() != kQueueEmpty)
     {
         juce::Component::SafePointer<Mapper> safe(this);
-        juce::Timer::callAfterDelay(curvesReadPollMs,
-                                    [safe]
-                                    {
-                                        if (safe != nullptr)
-                                            safe->readCurvesWhenLinkIdle();
-                                    });
+        delayedCalls.call(curvesReadPollMs,
+                          [safe]
+                          {
+                              if (safe != nullptr)
+                                  safe->readCurvesWhenLinkIdle();
+                          });
         return;
     }
     curvesPanel->readWriteCompleteVelocityFromConnectedDevice(Read);
