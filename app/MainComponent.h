@@ -3,6 +3,7 @@
 
 #include "device/core/ControllerHost.h"
 #include "device/ui/PageProtocol.h"
+#include "firmware/core/BoundedHttp.h"
 #include "firmware/core/OnlineModels.h"
 
 class Filter;
@@ -84,6 +85,7 @@ public:
     // What the attached-device report sends, read from the controller now.
     DeviceReportInput collectDeviceReportInput() const;
     juce::Thread* getDeviceReportThread() const { return deviceReportThread.get(); }
+    juce::Thread* getFirmwareDownloadThread() const;
     void showAlert(bool warning, const juce::String& title, const juce::String& text,
                    std::function<void()> onClosed) override;
     bool isUserStartedUpgrade() const override { return userStartedUpgrade; }
@@ -148,6 +150,11 @@ public:
     int disconnectAfterStopReportsDelayMs = 400;
     int closeAfterStopReportsDelayMs = 500;
 
+    // Bounds of the catalogue, firmware file and version requests; tests shorten them.
+    BoundedHttp::Limits onlineLimits;
+    // When set, sees every text put on the status line (tests count what the user was shown).
+    std::function<void(const juce::String&)> statusObserver;
+
     // When set, alerts go here instead of a message box, and their onClosed runs at once.
     std::function<void(bool warning, juce::String title, juce::String text)> alertInterceptor;
     bool isDisconnectPending() const { return disconnectPending; }
@@ -162,6 +169,7 @@ private:
     void setUpButtons();
 
     bool disconnectPending = false;
+    bool firmwareFileExpected = false; // a firmware file download is on its way
 
     std::unique_ptr<LookAndFeelCustom> lookAndFeel;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
