@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "device/core/FactoryDefaults.h"
 #include "firmware/core/OnlineThreads.h"
 #include "firmware/ui/Upgrader.h"
 #include "processors/ui/Filter.h"
@@ -489,6 +490,14 @@ TEST(FaultInjection, TheProductVanishingMidExchangeIsReportedOnceAndItWorksWhenP
         EXPECT_EQ(s.errorCount(), 1);
         EXPECT_FALSE(s.rig.mc->isConnected());
         EXPECT_EQ(s.rig.mc->getNextSettingIndexToReadWrite(), kQueueEmpty);
+        if (exchange != Exchange::Upgrade)
+        {
+            // Nothing of the product is left in the image, half-read or not.
+            SnvSettings expected;
+            FactoryDefaults::applyAll(expected, ProductCatalogue::kNone, {});
+            FactoryDefaults::applyDefaultPresetNames(expected, 2);
+            EXPECT_TRUE(sameImage(s.rig.mc->snvSettings, expected));
+        }
 
         s.product.replug();
         if (exchange == Exchange::Upgrade)
