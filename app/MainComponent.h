@@ -4,6 +4,7 @@
 #include "device/core/ControllerHost.h"
 #include "device/core/DelayedCalls.h"
 #include "device/ui/PageProtocol.h"
+#include "firmware/core/BoundedHttp.h"
 #include "firmware/core/OnlineModels.h"
 
 class Filter;
@@ -87,6 +88,7 @@ public:
     juce::Thread* getDeviceReportThread() const { return deviceReportThread.get(); }
     // Whether a catalogue, version or device report request is still on its way.
     bool isOnlineRequestRunning() const;
+    juce::Thread* getFirmwareDownloadThread() const;
     void showAlert(bool warning, const juce::String& title, const juce::String& text,
                    std::function<void()> onClosed) override;
     bool isUserStartedUpgrade() const override { return userStartedUpgrade; }
@@ -151,6 +153,11 @@ public:
     int disconnectAfterStopReportsDelayMs = 400;
     int closeAfterStopReportsDelayMs = 500;
 
+    // Bounds of the catalogue, firmware file and version requests; tests shorten them.
+    BoundedHttp::Limits onlineLimits;
+    // When set, sees every text put on the status line (tests count what the user was shown).
+    std::function<void(const juce::String&)> statusObserver;
+
     // When set, alerts go here instead of a message box, and their onClosed runs at once.
     std::function<void(bool warning, juce::String title, juce::String text)> alertInterceptor;
     bool isDisconnectPending() const { return disconnectPending; }
@@ -165,6 +172,7 @@ private:
     void setUpButtons();
 
     bool disconnectPending = false;
+    bool firmwareFileExpected = false; // a firmware file download is on its way
 
     std::unique_ptr<LookAndFeelCustom> lookAndFeel;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;

@@ -125,6 +125,8 @@ void MainComponent::resetPagesToDefaults(bool writeToDevice, bool allPresets)
 void MainComponent::updateStatus(const juce::String& text)
 {
     statusLabel.setText(text, juce::dontSendNotification);
+    if (statusObserver)
+        statusObserver(text);
 }
 
 void MainComponent::updateUSBStatus(const juce::String& text)

@@ -7,6 +7,7 @@
 
 #include <iostream>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -57,7 +58,8 @@ void MainComponent::showOkCancelBox(const juce::String& title, const juce::Strin
 void MainComponent::getNewFwFiles(int /*mode*/, int product, const juce::String& url, int kind)
 {
     fwDownloadThread = nullptr; // stops the previous request and waits for it
-    fwDownloadThread = std::make_unique<FileDownloadThread>(url, mailbox, product, kind);
+    firmwareFileExpected = kind == FileDownloadThread::FirmwareFile;
+    fwDownloadThread = std::make_unique<FileDownloadThread>(url, mailbox, product, kind, onlineLimits);
     fwDownloadThread->startThread();
 }
 
@@ -68,15 +70,25 @@ bool MainComponent::isOnlineRequestRunning() const
            running(deviceReportThread.get());
 }
 
+juce::Thread* MainComponent::getFirmwareDownloadThread() const
+{
+    return fwDownloadThread.get();
+}
+
 void MainComponent::checkNewAppVersion(const juce::String& url, int mode)
 {
     appVersionThread = nullptr;
-    appVersionThread = std::make_unique<AppVersionCheckThread>(url, mailbox, mode);
+    appVersionThread = std::make_unique<AppVersionCheckThread>(url, mailbox, mode, onlineLimits);
     appVersionThread->startThread();
 }
 
 void MainComponent::fileDownloadThreadCallBackFwFilesJson(const FwFileModel& model)
 {
+    // A firmware file that could not be fetched comes back as an empty catalogue result: say so
+    // rather than leave "Downloading firmware file..." shown for ever.
+    if (std::exchange(firmwareFileExpected, false))
+        updateStatus(TRANS("Error while downloading firmware file"));
+
     auto* mc = MidiController::getInstance();
     const double v = mc->firmwareVersion.asFloat();
     const bool deviceSide = mc->isObriForQzProduct();
@@ -140,6 +152,7 @@ void MainComponent::fileDownloadThreadCallBackFwFilesJson(const FwFileModel& mod
 
 void MainComponent::fileDownloadThreadCallBackFwFileHex(const juce::String& text)
 {
+    firmwareFileExpected = false;
     updateStatus("-");
     if (auto* upgrader = getUpgraderClassPointer())
         upgrader->autoStartFwUpgradeFromHexFileString(text);

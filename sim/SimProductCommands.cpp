@@ -40,7 +40,9 @@ void SimulatedProduct::State::handleFrame(const SimFrames::Frame& f)
     if (!SimFrames::hasValidChecksum(f))
         return;
 
-    if (fault == SimFault::DisappearMidExchange)
+    // A fault placed further on lets this command pass; it counts once it has been handled.
+    const bool passesFault = fault != SimFault::None && faultSkip > 0;
+    if (fault == SimFault::DisappearMidExchange && !passesFault)
     {
         fault = SimFault::None;
         modeBeforeUnplug = mode;
@@ -67,6 +69,8 @@ void SimulatedProduct::State::handleFrame(const SimFrames::Frame& f)
     }
     if (logIndex < commands.size())
         commands[logIndex].answered = answered;
+    if (passesFault)
+        --faultSkip;
 }
 
 bool SimulatedProduct::State::handleMainController(const SimFrames::Frame& f)

@@ -2,6 +2,8 @@
 
 bool SimulatedProduct::State::applyFault(SimFrames::Frame& f)
 {
+    if (faultSkip > 0)
+        return true;
     const SimFault current = fault;
     const int value = faultValue;
     fault = SimFault::None;

@@ -100,6 +100,7 @@ struct SimulatedProduct::State
     // ---- Faults (SimProductFaults.cpp) ------------------------------------------------------------
     SimFault fault = SimFault::None;
     int faultValue = -1;
+    int faultSkip = 0; // commands still to be handled without the fault
 
     // Applies the pending fault to an answer; returns false when the answer is not to be sent.
     bool applyFault(SimFrames::Frame& frame);

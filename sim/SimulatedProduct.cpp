@@ -450,6 +450,21 @@ bool SimulatedProduct::sendErrorStatusReport(uint8_t status, bool force)
         });
 }
 
+int SimulatedProduct::sendAllSlotReports(bool force)
+{
+    return withState(
+        [force](State& s)
+        {
+            if (s.mode != SimMode::Normal || !(s.reporting || force))
+                return 0;
+            const bool wasReporting = s.reporting;
+            s.reporting = true;
+            s.reportAllSlots();
+            s.reporting = wasReporting;
+            return 2 * s.nbUsb();
+        });
+}
+
 bool SimulatedProduct::resetSettingsOnProduct(bool force)
 {
     withState(
@@ -486,12 +501,13 @@ void SimulatedProduct::setBootloaderFailure(int atKind, bool answerKind7, uint8_
     withState([=](State& s) { s.bootFailure = {true, atKind, answerKind7, status}; });
 }
 
-void SimulatedProduct::injectFault(SimFault fault, int value)
+void SimulatedProduct::injectFault(SimFault fault, int value, int afterCommands)
 {
     withState(
         [=](State& s)
         {
             s.fault = fault;
             s.faultValue = value;
+            s.faultSkip = juce::jmax(0, afterCommands);
         });
 }

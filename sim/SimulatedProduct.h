@@ -97,7 +97,8 @@ enum class SimMode
     Unplugged,
 };
 
-// Alters the next answer frame (not unsolicited reports) once.
+// Alters one answer frame (not unsolicited reports) once: the next one, or the answer to a later
+// command (see injectFault).
 enum class SimFault
 {
     None,
@@ -107,7 +108,7 @@ enum class SimFault
     LengthenAnswer,       // one byte more before the checksum, checksum recomputed
     WrongCount,           // byte 8 replaced (value, or count + 1), checksum recomputed
     WrongIndex,           // byte 9 replaced (value, or 0x7F), checksum recomputed
-    DisappearMidExchange, // the next command is not answered and the product unplugs itself
+    DisappearMidExchange, // the command is not answered and the product unplugs itself
 };
 
 // A Qz product as the tool sees it through MIDI ports: main controller, device-side controller and
@@ -172,6 +173,8 @@ public:
     // Each is sent only while reporting is started, unless force is set; returns whether it was.
     bool sendSettingsResetReport(bool force = false);
     bool sendErrorStatusReport(uint8_t status, bool force = false);
+    // The report of every host slot, as after an enumeration; returns how many were sent.
+    int sendAllSlotReports(bool force = false);
     // Settings reset on the product itself: storage to factory defaults, then the kind 9 report.
     bool resetSettingsOnProduct(bool force = false);
 
@@ -186,7 +189,10 @@ public:
     void setBootloaderFailure(int atKind, bool answerKind7, uint8_t status = 0);
 
     // ---- Faults ----------------------------------------------------------------------------------
-    void injectFault(SimFault fault, int value = -1);
+    // The fault hits the first answer after afterCommands further commands have been handled
+    // normally (DisappearMidExchange: that command itself), so a test can place it in the middle of
+    // a long exchange.
+    void injectFault(SimFault fault, int value = -1, int afterCommands = 0);
 
     // ---- Synchronisation -------------------------------------------------------------------------
     // Waits until no command, delayed action or outgoing message is pending.

@@ -127,6 +127,8 @@ struct WebServiceSim::Impl
     Fault fault = Fault::None;
     int slowDelayMs = 200;
     int deepJsonDepth = 100000;
+    juce::int64 hugeBodyBytes = (juce::int64)1024 * 1024 * 1024;
+    juce::int64 hugeBytesSent = 0;
     std::map<juce::String, int> requestCounts;
 
     int reportStatus = 200;
@@ -200,6 +202,12 @@ struct WebServiceSim::Impl
         ++requestCounts[juce::String(path)];
     }
 
+    bool stoppingNow()
+    {
+        const std::lock_guard<std::mutex> l(lock);
+        return stopping;
+    }
+
     // Waits up to ms or until stop(); returns false when stopping.
     bool pause(int ms)
     {
@@ -218,15 +226,17 @@ struct WebServiceSim::Impl
         return !stopping;
     }
 
-    void serve(httplib::Response& res, const std::string& body, const char* type)
+    void serve(const httplib::Request& req, httplib::Response& res, const std::string& body, const char* type)
     {
         Fault f;
         int delay, depth;
+        juce::int64 hugeBytes;
         {
             const std::lock_guard<std::mutex> l(lock);
             f = fault;
             delay = slowDelayMs;
             depth = deepJsonDepth;
+            hugeBytes = hugeBodyBytes;
         }
         switch (f)
         {
@@ -255,6 +265,30 @@ struct WebServiceSim::Impl
             res.set_content("<html><body><h1>500 Internal Server Error</h1><p>The server could not answer "
                             "this request.</p></body></html>",
                             "text/html");
+            return;
+        case Fault::RedirectLoop:
+            res.set_redirect(req.path, 302);
+            return;
+        case Fault::HugeBody:
+            // Chunked, so the client learns the size only by reading: it must stop by itself.
+            res.set_chunked_content_provider(
+                "application/json",
+                [this, hugeBytes, sent = (juce::int64)0](size_t, httplib::DataSink& sink) mutable
+                {
+                    static const std::string chunk = "{\"versions\": [" + std::string(65536 - 14, ' ');
+                    if (sent >= hugeBytes || stoppingNow())
+                    {
+                        sink.done();
+                        return true;
+                    }
+                    const auto n = (size_t)juce::jmin((juce::int64)chunk.size(), hugeBytes - sent);
+                    if (!sink.write(chunk.data(), n))
+                        return false;
+                    sent += (juce::int64)n;
+                    const std::lock_guard<std::mutex> l(lock);
+                    hugeBytesSent += (juce::int64)n;
+                    return true;
+                });
             return;
         case Fault::StallMidAnswer:
         {
@@ -285,7 +319,7 @@ struct WebServiceSim::Impl
                       const std::lock_guard<std::mutex> l(lock);
                       body = toStd(catalogueText());
                   }
-                  serve(res, body, "application/json");
+                  serve(req, res, body, "application/json");
               });
         s.Get(kVersionsPath,
               [this](const httplib::Request& req, httplib::Response& res)
@@ -296,7 +330,7 @@ struct WebServiceSim::Impl
                       const std::lock_guard<std::mutex> l(lock);
                       body = toStd(versionsText());
                   }
-                  serve(res, body, "application/json");
+                  serve(req, res, body, "application/json");
               });
         s.Get("/firmware/(.+)", [this](const httplib::Request& req, httplib::Response& res)
               { serveFile(req, res, firmwareFiles, "text/plain"); });
@@ -356,7 +390,7 @@ struct WebServiceSim::Impl
             res.set_content("Not found", "text/plain");
             return;
         }
-        serve(res, body, type);
+        serve(req, res, body, type);
     }
 
     // remaining > 0: another redirect; otherwise the final status.
@@ -545,6 +579,18 @@ void WebServiceSim::setDeepJsonDepth(int depth)
 {
     const std::lock_guard<std::mutex> l(impl->lock);
     impl->deepJsonDepth = juce::jmax(1, depth);
+}
+
+void WebServiceSim::setHugeBodyBytes(juce::int64 bytes)
+{
+    const std::lock_guard<std::mutex> l(impl->lock);
+    impl->hugeBodyBytes = juce::jmax((juce::int64)0, bytes);
+}
+
+juce::int64 WebServiceSim::getHugeBytesSent() const
+{
+    const std::lock_guard<std::mutex> l(impl->lock);
+    return impl->hugeBytesSent;
 }
 
 void WebServiceSim::releaseStalls()

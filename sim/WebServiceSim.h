@@ -8,7 +8,8 @@
 // A stand-in for the maker's web service on the loopback interface: the firmware catalogue,
 // the application versions, firmware files, an installer and the attached-device report. It
 // runs its own server threads; every setter may be called while it runs. Fault controls make it
-// answer slowly, stall in the middle of an answer, send garbage or deeply nested JSON, or fail.
+// answer slowly, stall in the middle of an answer, send garbage, deeply nested JSON or a body
+// without end, redirect in a loop, or fail.
 //
 // Served paths:
 //   GET  /wy/wy_midi_firmware_v4.json          the catalogue
@@ -30,6 +31,8 @@ public:
         Garbage,        // 200 with a long text that is not JSON
         DeepJson,       // 200 with deepJsonDepth nested arrays
         ServerError,    // 500 with a long HTML body
+        RedirectLoop,   // 302 back to the same path, for ever
+        HugeBody,       // 200 with hugeBodyBytes of JSON-looking text, streamed without a length
     };
 
     struct RecordedPost
@@ -75,6 +78,9 @@ public:
     void setFault(Fault fault);
     void setSlowDelayMs(int ms);
     void setDeepJsonDepth(int depth);
+    void setHugeBodyBytes(juce::int64 bytes);
+    // Bytes of huge bodies written to clients so far (a client that caps its reads stops early).
+    juce::int64 getHugeBytesSent() const;
     void releaseStalls();
     // Number of answers that are stalled right now.
     int getStalledCount() const;

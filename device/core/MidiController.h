@@ -328,6 +328,7 @@ private:
     int parseDescriptorText(int kind, int slotIndex);
     int validateFrameEnd(int slotIndex, int f7Position) const;
     bool answersCommandInFlight(int slotIndex) const;
+    bool answersAnotherEntry(int slotIndex) const;
     int slotLength(int slotIndex) const;
     void callAfterDelay(int ms, std::function<void()> fn);
     int maxIndexForCategory(uint8_t category) const;
@@ -347,6 +348,7 @@ private:
     bool userCurvesRead = false;
     uint8_t builtType = 0xFF, builtKind = 0xFF;             // of the outgoing message
     uint8_t lastCommandType = 0xFF, lastCommandKind = 0xFF; // of the frame sent last
+    int builtIndex = -1, lastCommandIndex = -1;             // entry of a Read or Write, else -1
     uint32_t scratchWord = 0;
     uint16_t scratchValue = 0;
     std::array<uint32_t, SnvCapacity::kMapperWords> scratchMapper{};
@@ -365,6 +367,7 @@ private:
     bool rxPending[kRxSlots] = {};
     int rxWriteIndex = 0;
     std::atomic<int> droppedFrames{0};
+    bool overflowReported = false;        // under rxLock; cleared once the message thread has caught up
     juce::String acceptedInputIdentifier; // copy of midiInIdentifier readable under rxLock
 
     OneShotStep fwPause;

@@ -45,6 +45,7 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
     buf[6] = type & 0x0F;
     buf[7] = kind;
     int pos = 8;
+    int entry = -1;
 
     switch (type)
     {
@@ -121,6 +122,7 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
             buf[5] = (uint8_t)getWyMcuSysexHeaderByte5FromQzSysexHeaderByte5();
         buf[pos++] = row->wordCount;
         buf[pos++] = (uint8_t)index;
+        entry = index;
         if (type == Write)
         {
             row->encode(snvSettings, getCurrentPreset(), index, firmwareVersion, buf + pos);
@@ -145,6 +147,7 @@ int MidiController::prepareMidiSysexWithCommandId(uint8_t type, uint8_t kind, co
     outgoingMessage = message;
     builtType = type;
     builtKind = kind;
+    builtIndex = entry;
     return Result::Ok;
 }
 

@@ -1,4 +1,5 @@
 #include "device/core/MidiController.h"
+#include <algorithm>
 #include <cstring>
 
 void MidiController::portMessageReceived(const juce::String& inputIdentifier,
@@ -26,8 +27,13 @@ void MidiController::portMessageReceived(const juce::String& inputIdentifier,
         if (rxPending[rxWriteIndex])
         {
             // Every slot still waits for the message thread: never overwrite an unparsed frame.
-            if (droppedFrames.fetch_add(1) == 0)
+            // Said once for each time the ring overflows, not for every frame lost meanwhile.
+            droppedFrames.fetch_add(1);
+            if (!overflowReported)
+            {
+                overflowReported = true;
                 postMessageExternal(Status, "Receive buffer full: a message from the device was lost");
+            }
             return;
         }
         slot = rxWriteIndex;
@@ -80,11 +86,18 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
     if (inFlight)
         cancelSysexExchange();
 
+    // The answer to a Read or Write names its entry: one that names another entry is not the
+    // answer awaited, and its block must not land in that other entry.
     uint8_t t = 0xFF, k = 0xFF;
-    const int r = parseOrvSysex(t, k, slotIndex);
+    const int r = inFlight && answersAnotherEntry(slotIndex) ? (int)Result::CountIndexOrGate
+                                                             : parseOrvSysex(t, k, slotIndex);
+    const uint8_t answerType = (uint8_t)(rxBuffers[slotIndex][6] & 0x0F);
+    const uint8_t answerKind = rxBuffers[slotIndex][7];
     {
         const juce::ScopedLock sl(rxLock);
         rxPending[slotIndex] = false;
+        if (std::none_of(std::begin(rxPending), std::end(rxPending), [](bool p) { return p; }))
+            overflowReported = false;
     }
 
     if (r != Result::Ok && r != Result::NothingToSend)
@@ -97,8 +110,7 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
         {
             // A frame the product sent on its own was refused: shown, while the exchange in
             // flight, if any, keeps its time-out and its queues.
-            mainComponent->frameRefused((uint8_t)(rxBuffers[slotIndex][6] & 0x0F), rxBuffers[slotIndex][7],
-                                        r);
+            mainComponent->frameRefused(answerType, answerKind, r);
         }
         return;
     }
@@ -107,6 +119,13 @@ void MidiController::handleIncomingMidiMessageCallBack(int slotIndex)
         return;
     if (t != 0xFF && k != 0xFF && prepareMidiSysexWithCommandId(t, k) == Result::Ok)
         sendMidiDataWithTimeOutAsync(defaultTimeoutSeconds);
+}
+
+bool MidiController::answersAnotherEntry(int slotIndex) const
+{
+    const int type = rxBuffers[slotIndex][6] & 0x0F;
+    return (type == Read || type == Write) && lastCommandIndex >= 0 && rxLengths[slotIndex] > 10 &&
+           rxBuffers[slotIndex][9] != lastCommandIndex;
 }
 
 bool MidiController::answersCommandInFlight(int slotIndex) const

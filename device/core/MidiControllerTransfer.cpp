@@ -17,6 +17,7 @@ void MidiController::sendMidiDataWithTimeOutAsync(float seconds)
     // Only a frame that goes out becomes the command whose answer is awaited.
     lastCommandType = builtType;
     lastCommandKind = builtKind;
+    lastCommandIndex = builtIndex;
     sendMessageNow(outgoingMessage);
 }
 

@@ -108,7 +108,10 @@ FileDownloadThread::~FileDownloadThread()
 void FileDownloadThread::run()
 {
     juce::String text;
-    if (fetchAnswer(url, limits, *this, text) != Answer::Text)
+    const auto answer = fetchAnswer(url, limits, *this, text);
+    // A firmware file too large to be one is a download that failed, which the user waits to hear
+    // about; a catalogue that large is merely no catalogue.
+    if (answer == Answer::Stopped || (answer == Answer::Refused && kind != FirmwareFile))
         return;
     if (text.length() <= kMinUsefulAnswerChars)
     {
