@@ -197,8 +197,9 @@ public:
         {
             ports->setSelectedItemIndex(i, juce::sendNotificationSync);
             ASSERT_TRUE(channel->isEnabled());
+            // The click comes through the message loop: the next port is chosen once it is in.
             channel->triggerClick();
-            pumpFor(5);
+            drain();
         }
     }
 
@@ -301,7 +302,7 @@ TEST(FaultInjection, ARefusedAcknowledgementEndsAWriteAndTheNextEditIsWritten)
         Session s;
         ASSERT_TRUE(s.startAndConnect()) << s.rig.status();
         const int preset = s.rig.mc->getCurrentPreset();
-        std::vector<uint32_t> oldValues, newValues;
+        std::vector<uint32_t> oldValues;
         for (const int i : edited)
             oldValues.push_back(s.product.getBlock(FilterChannels, i, preset).at(0));
         s.product.clearCommands();
@@ -504,9 +505,9 @@ TEST(FaultInjection, TheProductVanishingMidExchangeIsReportedOnceAndItWorksWhenP
         {
             // Start was pressed and the image is still loaded: the bootloader's return resumes
             // the upgrade from the file, which is intact, and it completes.
-            ASSERT_TRUE(pumpUntil([&] { return s.product.getCompletedUpgrades() == 1; }, 20000))
+            ASSERT_TRUE(pumpUntil(
+                [&] { return s.product.getCompletedUpgrades() == 1 && s.shown(kUpgradeDone) == 1; }, 20000))
                 << s.statuses.joinIntoString("|");
-            EXPECT_EQ(s.shown(kUpgradeDone), 1);
             const auto programmed = s.product.getProgrammedImage(false);
             EXPECT_TRUE(std::equal(upgrade->bytes.begin(), upgrade->bytes.end(), programmed.begin()));
             juce::MemoryBlock now;
