@@ -109,10 +109,14 @@ void FileDownloadThread::run()
 {
     juce::String text;
     const auto answer = fetchAnswer(url, limits, *this, text);
-    // A firmware file too large to be one is a download that failed, which the user waits to hear
-    // about; a catalogue that large is merely no catalogue.
-    if (answer == Answer::Stopped || (answer == Answer::Refused && kind != FirmwareFile))
+    if (answer == Answer::Stopped)
         return;
+    // A firmware file too large to be one is a download that failed, which the user waits to hear
+    // about; a catalogue that large, or one that cannot be read (a captive portal's login page), is
+    // no catalogue: it is posted as such, since a device-side controller waits for the catalogue's
+    // answer before it hands over to the main one.
+    if (answer == Answer::Refused && kind != FirmwareFile)
+        text = {};
     if (text.length() <= kMinUsefulAnswerChars)
     {
         post(*this, mailbox.get(), FirmwareCatalogueReceived, {}, {}, {});
@@ -123,9 +127,7 @@ void FileDownloadThread::run()
         post(*this, mailbox.get(), FirmwareFileReceived, text, {}, {});
         return;
     }
-    const auto model = decodeFwJson(text, productId);
-    if (model.valid)
-        post(*this, mailbox.get(), FirmwareCatalogueReceived, {}, model, {});
+    post(*this, mailbox.get(), FirmwareCatalogueReceived, {}, decodeFwJson(text, productId), {});
 }
 
 juce::String FileDownloadThread::catalogueKeyForProduct(int productId)

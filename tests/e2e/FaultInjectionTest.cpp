@@ -626,23 +626,21 @@ TEST(FaultInjection, ErrorStatusReportsShowTheirBoxOnceAndDoNotDisturbARead)
 
 // The catalogue check after each identification meets a web service that stalls, redirects for
 // ever, fails, answers garbage or a body without end. Each check ends within its bounds and nothing
-// is offered or shown. Without an answer the check lets the device-side controller hand over to
-// the main one, which is read as without a network; a long answer that is no catalogue is posted
-// by no one, so the connection stays with the device-side controller.
+// is offered or shown; the device-side controller then hands over to the main one, which is read
+// as without a network (a garbage answer, a captive portal's page, must not leave it waiting).
 TEST(FaultInjection, AFaultyWebServiceIsShownNothingAndEndsWithinItsBounds)
 {
     struct Case
     {
         const char* name;
         WebServiceSim::Fault fault;
-        bool handsOver;
     } const cases[] = {
-        {"stalls mid-answer", WebServiceSim::Fault::StallMidAnswer, true},
-        {"answers too slowly", WebServiceSim::Fault::Slow, true},
-        {"redirects in a loop", WebServiceSim::Fault::RedirectLoop, true},
-        {"fails", WebServiceSim::Fault::ServerError, true},
-        {"answers garbage", WebServiceSim::Fault::Garbage, false},
-        {"answers a huge body", WebServiceSim::Fault::HugeBody, false},
+        {"stalls mid-answer", WebServiceSim::Fault::StallMidAnswer},
+        {"answers too slowly", WebServiceSim::Fault::Slow},
+        {"redirects in a loop", WebServiceSim::Fault::RedirectLoop},
+        {"fails", WebServiceSim::Fault::ServerError},
+        {"answers garbage", WebServiceSim::Fault::Garbage},
+        {"answers a huge body", WebServiceSim::Fault::HugeBody},
     };
     for (const auto& c : cases)
     {
@@ -653,28 +651,9 @@ TEST(FaultInjection, AFaultyWebServiceIsShownNothingAndEndsWithinItsBounds)
         auto& main = s.start();
         main.onlineLimits.totalTimeoutMs = 500;
         main.timerCallback();
-        if (c.handsOver)
-        {
-            ASSERT_TRUE(s.rig.waitForFullRead(30000)) << s.rig.status();
-            EXPECT_EQ(s.rig.mc->getSelectedProduct(), 6);
-            EXPECT_EQ(s.imageMismatches(), "");
-        }
-        else
-        {
-            ASSERT_TRUE(pumpUntil(
-                [&]
-                {
-                    auto* thread = main.getFirmwareDownloadThread();
-                    return s.rig.status() == "Waiting for firmware check..." && thread != nullptr &&
-                           !thread->isThreadRunning();
-                },
-                10000))
-                << s.rig.status();
-            s.settle();
-            EXPECT_EQ(s.rig.mc->getSelectedProduct(), 12);
-            EXPECT_EQ(readsByCategory(s.product).size(), 0u);
-            EXPECT_EQ(s.shown("Waiting for firmware check..."), 1);
-        }
+        ASSERT_TRUE(s.rig.waitForFullRead(30000)) << s.rig.status();
+        EXPECT_EQ(s.rig.mc->getSelectedProduct(), 6);
+        EXPECT_EQ(s.imageMismatches(), "");
         EXPECT_TRUE(s.rig.offers.isEmpty());
         EXPECT_TRUE(s.rig.alerts.isEmpty()) << s.rig.alerts.joinIntoString("|");
         EXPECT_EQ(s.errorCount(), 0);

@@ -127,7 +127,9 @@ TEST_F(OnlineThreadsTest, AppVersionsOnlyInMode2)
     EXPECT_EQ(recorder.results[0].app.url, sim.getInstallerUrl("QzMIDI-Tools-8.7-linux.deb"));
 }
 
-TEST_F(OnlineThreadsTest, BadAnswersPostNothingOrAnInvalidModel)
+// Whatever goes wrong, the catalogue thread posts an invalid catalogue (a device-side controller
+// waits for it); the version thread posts an invalid version only when no answer came.
+TEST_F(OnlineThreadsTest, BadAnswersPostAnInvalidModel)
 {
     struct Case
     {
@@ -135,7 +137,7 @@ TEST_F(OnlineThreadsTest, BadAnswersPostNothingOrAnInvalidModel)
         WebServiceSim::Fault fault;
         juce::String base; // "" = the simulated service
         BoundedHttp::Limits limits;
-        bool postsInvalidModel; // otherwise nothing is posted
+        bool versionPostsInvalidModel; // otherwise the version thread posts nothing
     };
     BoundedHttp::Limits small;
     small.maxBytes = 100;
@@ -164,14 +166,11 @@ TEST_F(OnlineThreadsTest, BadAnswersPostNothingOrAnInvalidModel)
         AppVersionCheckThread versionThread(base + kVersionsPath, recorder.mailbox, 2, c.limits);
         recorder.runToEnd(versionThread);
 
-        if (!c.postsInvalidModel)
-        {
-            EXPECT_TRUE(recorder.results.empty());
-            continue;
-        }
-        ASSERT_EQ(recorder.results.size(), 2u);
+        ASSERT_EQ(recorder.results.size(), c.versionPostsInvalidModel ? 2u : 1u);
         EXPECT_EQ(recorder.results[0].code, FirmwareCatalogueReceived);
         EXPECT_FALSE(recorder.results[0].fw.valid);
+        if (!c.versionPostsInvalidModel)
+            continue;
         EXPECT_EQ(recorder.results[1].code, AppVersionReceived);
         EXPECT_FALSE(recorder.results[1].app.valid);
     }
