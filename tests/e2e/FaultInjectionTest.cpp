@@ -91,6 +91,8 @@ public:
         before = EndToEndRig::randomStorage(productId, 11);
         EXPECT_TRUE(product.setStorage(before));
     }
+    // Upgrade sessions are held through this base.
+    virtual ~Session() = default;
 
     MainComponent& start()
     {
