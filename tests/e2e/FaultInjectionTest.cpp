@@ -664,13 +664,16 @@ TEST(FaultInjection, AFaultyWebServiceIsShownNothingAndEndsWithinItsBounds)
         EXPECT_LE(s.rig.web.getRequestCount(kCataloguePath), 2 * (main.onlineLimits.maxRedirects + 1));
         if (c.fault == WebServiceSim::Fault::HugeBody)
         {
-            // The client stops at its cap instead of holding the whole body.
+            // The client stops at its cap instead of holding the whole body (given the time to
+            // reach it on a slow, sanitized build).
+            auto limits = main.onlineLimits;
+            limits.totalTimeoutMs = 120000;
             juce::MemoryBlock body;
-            const auto r = BoundedHttp::getToMemory(s.rig.web.getBaseUrl() + kCataloguePath,
-                                                    main.onlineLimits, nullptr, body);
+            const auto r =
+                BoundedHttp::getToMemory(s.rig.web.getBaseUrl() + kCataloguePath, limits, nullptr, body);
             EXPECT_EQ(r.outcome, BoundedHttp::Outcome::TooLarge);
-            EXPECT_LE((juce::int64)body.getSize(), main.onlineLimits.maxBytes);
-            EXPECT_GT(s.rig.web.getHugeBytesSent(), main.onlineLimits.maxBytes);
+            EXPECT_LE((juce::int64)body.getSize(), limits.maxBytes);
+            EXPECT_GT(s.rig.web.getHugeBytesSent(), limits.maxBytes);
         }
         s.rig.web.releaseStalls();
         s.expectPropertiesIntact();
