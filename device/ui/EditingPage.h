@@ -43,6 +43,9 @@ public:
     void flushPendingWrites();
     bool isWritePending() const { return isTimerRunning() || !heldEntries.empty(); }
     int getWriteDelayMs() const { return writeDelayMs; }
+    // Tests that must place every edit of a burst before the write lengthen the delay, so a slow
+    // (sanitized) run cannot let the timer fire between two edits.
+    void setWriteDelayMs(int ms) { writeDelayMs = ms; }
 
     // ---- Whole blocks ---------------------------------------------------------------------------
     // Queue every entry of the page's categories and start the exchange; the build result

@@ -185,7 +185,11 @@ public:
     // page's timer would.
     void editFilter(std::initializer_list<int> inOutIdx)
     {
+        // Every click is in before the write, however slowly the clicks come through.
+        const int delay = filter().getWriteDelayMs();
+        filter().setWriteDelayMs(3600000);
         clickFilter(inOutIdx);
+        filter().setWriteDelayMs(delay);
         filter().flushPendingWrites();
     }
 
