@@ -157,26 +157,9 @@ struct Harness
     std::vector<int> reportedSlots;
 };
 
-Harness* harness = nullptr;
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzing::initialiseJuce(
-        []
-        {
-            delete harness;
-            harness = nullptr;
-        });
-    harness = new Harness();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    harness->run(data, size);
-    return 0;
-}
+QZ_FUZZ_TARGET(Harness)
 
 #ifndef QZ_LIBFUZZER
 // Deterministic driver: random products, firmware and reports.

@@ -126,4 +126,33 @@ inline int runDeterministicDriver(int argc, char** argv, int defaultIterations, 
     std::printf("%s: %d seeds and %d generated inputs, no fault\n", name, seeds, iterations);
     return 0;
 }
+// A target's one harness: made once JUCE runs, deleted before JUCE shuts down.
+template <typename Harness> struct Target
+{
+    static inline Harness* harness = nullptr;
+    static void start()
+    {
+        initialiseJuce(
+            []
+            {
+                delete harness;
+                harness = nullptr;
+            });
+        harness = new Harness();
+    }
+};
 } // namespace fuzzing
+
+// libFuzzer's entry points for a harness with run(data, size); the deterministic drivers call them
+// too.
+#define QZ_FUZZ_TARGET(HarnessType)                                                                          \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                                       \
+    {                                                                                                        \
+        fuzzing::Target<HarnessType>::start();                                                               \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                  \
+    {                                                                                                        \
+        fuzzing::Target<HarnessType>::harness->run(data, size);                                              \
+        return 0;                                                                                            \
+    }

@@ -52,6 +52,9 @@ struct Harness
         mc->deviceReportPostDelayMs = 1;
         mc->descriptorDumpEndDelayMs = 1;
         mc->bootloaderRestartWaitMs = 1;
+        // A firmware image, so that frames asking for one get answers to check.
+        for (uint32_t i = 0; i < 0x300; ++i)
+            mc->fwImage[i] = (uint8_t)(i * 7);
     }
 
     ~Harness() { MidiController::deleteInstance(); }
@@ -167,28 +170,9 @@ struct Harness
     MidiController* mc = nullptr;
 };
 
-Harness* harness = nullptr;
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzing::initialiseJuce(
-        []
-        {
-            delete harness;
-            harness = nullptr;
-        });
-    harness = new Harness();
-    for (uint32_t i = 0; i < 0x300; ++i)
-        harness->mc->fwImage[i] = (uint8_t)(i * 7);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    harness->run(data, size);
-    return 0;
-}
+QZ_FUZZ_TARGET(Harness)
 
 #ifndef QZ_LIBFUZZER
 // Deterministic driver: random states with one to four frames of random kinds and bodies, some of
