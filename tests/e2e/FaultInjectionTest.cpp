@@ -201,11 +201,18 @@ public:
         ASSERT_TRUE(ports != nullptr && channel != nullptr);
         for (const int i : inOutIdx)
         {
-            ports->setSelectedItemIndex(i, juce::sendNotificationSync);
-            ASSERT_TRUE(channel->isEnabled());
-            // The click comes through the message loop: the next port is chosen once it is in.
-            channel->triggerClick();
-            drain();
+            // The click comes through the message loop: the next port is chosen once it is in. A
+            // button disabled meanwhile (by an exchange or a rebuilt selector the product's own
+            // reports caused) drops the click, as it should; then it is made again.
+            const uint16_t before = rig.mc->currentFilterChannels(i);
+            for (int attempt = 0; attempt < 5 && rig.mc->currentFilterChannels(i) == before; ++attempt)
+            {
+                ports->setSelectedItemIndex(i, juce::sendNotificationSync);
+                ASSERT_TRUE(pumpUntil([&] { return channel->isEnabled(); }, 10000));
+                channel->triggerClick();
+                drain();
+            }
+            ASSERT_NE(rig.mc->currentFilterChannels(i), before) << "the click on port " << i;
         }
     }
 
