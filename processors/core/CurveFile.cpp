@@ -55,8 +55,12 @@ juce::String loadCurveFile(const juce::File& file, SnvSettings& s, int curve, in
     juce::MemoryBlock head;
     in.readIntoMemoryBlock(head, kMaxBytesRead);
     // Decoded as JUCE decodes any text file (byte-order marks, and bytes that are not UTF-8 read as
-    // Windows-1252): text made straight from bytes that are not UTF-8 is read past its end.
-    const auto text = juce::String::createStringFromData(head.getData(), (int)head.getSize());
+    // Windows-1252): text made straight from bytes that are not UTF-8 is read past its end. JUCE
+    // still reads one byte past what it is given when a file holds a byte-order mark alone, so the
+    // bytes are followed by a terminator it may read.
+    const auto size = (int)head.getSize();
+    head.append("", 1);
+    const auto text = juce::String::createStringFromData(head.getData(), size);
     juce::StringArray lines;
     lines.addLines(text);
     // A final line break ends the last line; it does not start another one.

@@ -344,6 +344,9 @@ TEST(CurveFile, TextThatIsNotUtf8OrStartsWithAByteOrderMark)
          "\xEF\xBB\xBF"
          "30\n31\n32\n",
          30, 31, 32},
+        // JUCE read one byte past a file that holds the mark alone (found by AddressSanitizer);
+        // such a file is empty and changes nothing (-1: the point as it was).
+        {"byte-order mark alone", "\xEF\xBB\xBF", -1, -1, -1},
     };
     testing_support::TempDirectory dir;
     for (const auto& c : cases)
@@ -352,11 +355,12 @@ TEST(CurveFile, TextThatIsNotUtf8OrStartsWithAByteOrderMark)
         const auto file = dir.file("curve.txt");
         ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
         auto s = defaults();
+        const auto before = VelocityCurve::pointsFromWords(s.userCurves[0]);
         EXPECT_EQ(CurveFile::loadCurveFile(file, s, 0, 4), "");
         const auto points = VelocityCurve::pointsFromWords(s.userCurves[0]);
-        EXPECT_EQ(points[0], c.first);
-        EXPECT_EQ(points[1], c.second);
-        EXPECT_EQ(points[2], c.third);
+        EXPECT_EQ(points[0], c.first < 0 ? before[0] : c.first);
+        EXPECT_EQ(points[1], c.second < 0 ? before[1] : c.second);
+        EXPECT_EQ(points[2], c.third < 0 ? before[2] : c.third);
     }
 }
 
