@@ -107,10 +107,11 @@ TEST(EndToEndConnection, ATimeOutIsReportedOnceAndTheNextReadStartsClean)
     rig.mc->defaultTimeoutSeconds = 4.0f;
     product.clearCommands();
     rig.mc->readAllWholeSettingsFromConnectedDevice();
+    // A whole read of a 44-port product: as long as the first one may take in a sanitized build.
     ASSERT_TRUE(pumpUntil(
-        [&] {
-            return rig.mc->getNextSettingIndexToReadWrite() == kQueueEmpty && !rig.mc->isWaitingForAnswer();
-        }));
+        [&]
+        { return rig.mc->getNextSettingIndexToReadWrite() == kQueueEmpty && !rig.mc->isWaitingForAnswer(); },
+        20000));
     EXPECT_EQ(readsByCategory(product).at(Router), 44);
     EXPECT_EQ(rig.main->connectionState, 12); // still connected
 }
