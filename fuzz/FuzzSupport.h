@@ -126,6 +126,7 @@ inline int runDeterministicDriver(int argc, char** argv, int defaultIterations, 
     std::printf("%s: %d seeds and %d generated inputs, no fault\n", name, seeds, iterations);
     return 0;
 }
+
 // A target's one harness: made once JUCE runs, deleted before JUCE shuts down.
 template <typename Harness> struct Target
 {

@@ -204,15 +204,15 @@ public:
             // The click comes through the message loop: the next port is chosen once it is in. A
             // button disabled meanwhile (by an exchange or a rebuilt selector the product's own
             // reports caused) drops the click, as it should; then it is made again.
-            const uint16_t before = rig.mc->currentFilterChannels(i);
-            for (int attempt = 0; attempt < 5 && rig.mc->currentFilterChannels(i) == before; ++attempt)
+            const uint16_t unclicked = rig.mc->currentFilterChannels(i);
+            for (int attempt = 0; attempt < 5 && rig.mc->currentFilterChannels(i) == unclicked; ++attempt)
             {
                 ports->setSelectedItemIndex(i, juce::sendNotificationSync);
                 ASSERT_TRUE(pumpUntil([&] { return channel->isEnabled(); }, 10000));
                 channel->triggerClick();
                 drain();
             }
-            ASSERT_NE(rig.mc->currentFilterChannels(i), before) << "the click on port " << i;
+            ASSERT_NE(rig.mc->currentFilterChannels(i), unclicked) << "the click on port " << i;
         }
     }
 
